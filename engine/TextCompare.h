@@ -1,0 +1,11 @@
+// The order of the result list's name and stream columns: case-insensitive and friendly to the
+// user's language, so that "a", "Ä" and "b" sort in that order. Letters are compared by their
+// base letter first (accents and case ignored), then by accent; two texts that still tie are
+// ordered by their bytes, so the order is total and a sort is stable in its result.
+#pragma once
+
+#include <string_view>
+
+// Negative, 0 or positive, like strcmp. Texts are UTF-8; bytes that are not valid UTF-8 compare
+// by their value after every character.
+int CompareTextIgnoreCase(std::string_view a, std::string_view b);

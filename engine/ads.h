@@ -1,0 +1,58 @@
+// TADSObject: lists the named streams of one file or folder by reading its backup stream format
+// (headers and names only; the data of every stream is skipped, never read).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/BackupReader.h"
+
+// Stream ids of the backup format (BACKUP_*).
+enum : uint32_t {
+    BackupInvalid = 0,
+    BackupData = 1,
+    BackupAlternateData = 4,
+};
+
+// One stream of a file or folder.
+struct TStreamRecord {
+    uint32_t StreamId = 0;
+    int64_t Size = 0;
+    std::string RawName;   // as the header gives it, e.g. ":Zone.Identifier:$DATA"
+    std::string Name;      // RawName without ":" and ":$DATA", control characters as "#%d"
+    std::string TypeName;  // StreamTypeName(StreamId), 14 characters
+};
+
+// The 14-character type text of a stream id ("alternate data" for 4, "unbekannt     " beyond 9).
+std::string StreamTypeName(uint32_t streamId);
+
+// Writes each character below 32 as "#" and its decimal code, so a name stays on one line.
+std::string EscapeControlChars(const std::string& s);
+
+class TADSObject {
+public:
+    TADSObject() = default;
+    ~TADSObject() { Clear(); }
+    TADSObject(const TADSObject&) = delete;
+    TADSObject& operator=(const TADSObject&) = delete;
+
+    // True when the object has at least one named stream; Streams then lists them in order.
+    // An object that cannot be opened yields false and no streams.
+    bool ReadStreams(const std::string& path);
+    bool ReadStreams(const platform::ObjectRef& object);
+    // The parser itself, on any source of the format.
+    bool ReadFrom(platform::BackupSource& source);
+
+    // A copy of stream `index`; past the end an empty record of type "invalid stream".
+    void GetStream(int index, TStreamRecord& rec) const;
+    void Clear();
+    void AddStream(TStreamRecord rec);
+
+    std::vector<TStreamRecord> Streams;
+    int Count = 0;
+
+private:
+    platform::BackupReader reader_;
+    std::u16string nameBuffer_;
+};

@@ -1,0 +1,123 @@
+// The scan driver and the result store: Tmfs runs the walker over the start folders, asks the
+// stream enumerator about every folder and file it reports, and keeps one TFileObject for each
+// one that carries at least one named stream. Index i of the store is row i of the result list.
+//
+// Which folder a folder entry stands for: a subfolder entry names that subfolder (the listed
+// folder's path joined with the entry's name) and carries its own date and attributes; "." and
+// ".." name nothing. Each start folder is examined itself before its walk, so a folder the user
+// picked, a drive root included, is listed when it carries a stream.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ads.h"
+#include "engine/myFF.h"
+
+// A text of at most N characters kept inside its object; longer input is cut.
+template <size_t N>
+class ShortText {
+public:
+    ShortText() = default;
+    ShortText(std::string_view s) { assign(s); }  // NOLINT: assigning text is the point
+    void assign(std::string_view s) {
+        len_ = static_cast<unsigned char>(s.size() < N ? s.size() : N);
+        s.copy(chars_, len_);
+    }
+    std::string_view view() const { return {chars_, len_}; }
+    std::string str() const { return std::string(view()); }
+    bool empty() const { return len_ == 0; }
+
+private:
+    unsigned char len_ = 0;
+    char chars_[N]{};
+};
+
+class TFileObject {
+public:
+    TFileObject(std::string_view dateText, double date, int64_t size, std::string fileName,
+                bool isFolder, int32_t attributes);
+
+    // "------  " with a, h, r, s, t, c in positions 1 to 6 for the bits that are set.
+    void SetAttrText(int32_t value);
+    // The path to open or delete the object's streams by: FileName without the separator that
+    // ends a folder's name (a root keeps it).
+    std::string ObjectPath() const;
+
+    double Date = 0;
+    int64_t Size = 0;
+    int32_t Attributes = 0;
+    std::string FileName;  // a folder's ends with the separator
+    ShortText<16> DateText;
+    ShortText<26> SizeText;  // made on first display
+    ShortText<8> AttrText;   // made on first display
+    int32_t ImageIndex = -1;  // 0: folder image
+    bool IsFolder = false;
+    std::vector<TStreamRecord> Streams;
+};
+
+// The scan criteria.
+struct myFFRecr {
+    int32_t Attributes = 0;
+    bool FilesInclude = false;
+    bool FilesExclude = false;
+    double DateFrom = 0.0;
+    double DateTo = 2147483647.0;
+    int64_t SizeMin = 0;
+    int64_t SizeMax = NoSizeLimit;
+    std::string FindString;
+    std::string Masks = "*";
+    std::string ExcludeMasks;
+    bool CmpCaseSensitive = false;
+    bool CmpPatternCase = false;
+    bool RecurseDirs = true;
+    bool DoHidden = true;
+    std::vector<std::string>* Folders = nullptr;  // the caller's list; emptied by the scan
+};
+
+class Tmfs;
+using tFoundEvent = std::function<void(Tmfs& Sender, const std::string& Path, const platform::DirEntry& FindData)>;
+
+class Tmfs {
+public:
+    Tmfs() = default;
+    Tmfs(const Tmfs&) = delete;
+    Tmfs& operator=(const Tmfs&) = delete;
+
+    void Scan(myFFRecr Criteria);
+    // 0 name, 1 date, 2 size, 3 attributes, 4 streams; any other column leaves the order.
+    void SortBy(unsigned Column, bool Ascending);
+    // Removes the entries at the given indexes (ascending; -1 entries are skipped).
+    void DeleteIndexes(std::vector<int32_t> Indexes);
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    TFileObject& operator[](int index) { return *items_[static_cast<size_t>(index)]; }
+    const TFileObject& operator[](int index) const { return *items_[static_cast<size_t>(index)]; }
+    void Clear() { items_.clear(); }
+    void Add(std::unique_ptr<TFileObject> item) { items_.push_back(std::move(item)); }
+
+    int64_t TotalSize = 0;
+    int32_t FileCount = 0;
+    int32_t FolderCount = 0;
+    int32_t FailedFolders = 0;  // folders the walker could not list
+    std::atomic<bool> Cancel{false};  // may be set from a signal handler or another thread
+    tFoundEvent OnFound;
+
+private:
+    void ExamineStartFolder(const std::string& folder);
+    void DoAddPath(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData);
+    void DoAddFile(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData);
+    void AddHit(std::string fileName, bool isFolder, const platform::ObjectInfo& info);
+
+    std::vector<std::unique_ptr<TFileObject>> items_;
+    TADSObject* ads_ = nullptr;  // the scan's enumerator, while Scan runs
+};
+
+// Whether the volume of `Path` can hold named streams.
+bool SupportsStreams(const std::string& Path);
+// A UTC file time as a local date value; 0 for times that DOS dates cannot hold.
+double FileTimeToLocalDate(platform::FileTime FileTime);

@@ -1,0 +1,65 @@
+// An object's streams in the backup stream format: for each stream a 20-byte header
+// (WIN32_STREAM_ID: id, attributes, 64-bit size, name length in bytes), the UTF-16 name, then the
+// data. Windows reads it with BackupRead/BackupSeek. On POSIX it is served from the object's
+// `user.` attributes, one stream each, with the id 4 (alternate data) and the NTFS raw name
+// ":NAME:$DATA"; there is no header for the main data there.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace platform {
+
+// Where the stream enumerator reads the format from; the tests feed it hand-made bytes.
+class BackupSource {
+public:
+    virtual ~BackupSource() = default;
+    // Reads up to `size` bytes; the count read, 0 at the end or on an error.
+    virtual uint32_t read(void* buffer, uint32_t size) = 0;
+    // Skips up to `distance` bytes of the current stream's data, never past its end; how far it
+    // moved.
+    virtual uint64_t seek(uint64_t distance) = 0;
+};
+
+// Reads one object at a time; reuse one reader for many objects (it keeps its buffers).
+class BackupReader final : public BackupSource {
+public:
+    BackupReader();
+    ~BackupReader() override;
+    BackupReader(const BackupReader&) = delete;
+    BackupReader& operator=(const BackupReader&) = delete;
+
+    // False when the object cannot be opened. An object without named streams opens and reads
+    // nothing on POSIX.
+    bool open(const ObjectRef& object);
+    // Releases the backup context and the handle; open() and the destructor call it too.
+    void close();
+
+    uint32_t read(void* buffer, uint32_t size) override;
+    uint64_t seek(uint64_t distance) override;
+
+private:
+#ifdef _WIN32
+    void* handle_ = nullptr;
+    void* context_ = nullptr;
+#else
+    // The format as bytes: every header and name in order. Stream data is not served: a read
+    // inside the data of a stream returns 0, and seek() skips it.
+    std::vector<unsigned char> headers_;
+    struct Stream {
+        size_t end;          // offset in headers_ just past this stream's header and name
+        uint64_t dataSize;
+    };
+    std::vector<Stream> streams_;
+    std::unique_ptr<char[]> names_;  // scratch for the attribute list
+    size_t position_ = 0;            // in headers_
+    size_t current_ = 0;             // index in streams_ of the header or data being read
+    uint64_t dataLeft_ = 0;          // of the current stream, once its header is read
+#endif
+};
+
+}  // namespace platform

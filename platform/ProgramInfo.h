@@ -1,0 +1,17 @@
+// What the program knows of itself: its file and its version.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Full path of the running program's file; empty if it cannot be found out.
+std::string programFilePath();
+
+// The four numbers of the program's file version (major, minor, release, build): from the
+// version resource on Windows, from the build's version elsewhere. False when there is none.
+bool programFileVersion(std::array<uint16_t, 4>& version);
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+// Conversion between the engine's text (the platform's own bytes on POSIX, UTF-8 on Windows) and
+// UTF-16, the encoding of stream names in the backup stream format and of every Win32 call.
+// Both directions are lossless, so a name that goes through UTF-16 and back is the same name:
+//  - POSIX: bytes that are not valid UTF-8 travel as the lone surrogates U+DC80..U+DCFF
+//    ("surrogateescape"), and those surrogates turn back into the bytes they stand for;
+//  - Windows: lone surrogates (legal in NTFS names) travel as their generalized UTF-8 form.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::u16string toUtf16(std::string_view text);
+std::string fromUtf16(std::u16string_view text);
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the unit and widget tests, the tests on a real NTFS
+# volume (ntfs-3g, where FUSE is available), the end-to-end run of the window under Xvfb, and the
+# Windows cross build of the scanner and the command line.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev attr ntfs-3g fuse3 \
+    xvfb xdotool x11-apps g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build
+
+# The scanner, the tools and the command line must build for Windows too.
+cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DQEN_WITH_GUI=OFF -DQEN_WITH_TESTS=OFF
+cmake --build build-mingw
+
+QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --timeout 600
