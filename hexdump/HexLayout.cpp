@@ -1,0 +1,148 @@
+#include "hexdump/HexLayout.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace hexdump {
+
+namespace {
+
+constexpr char hexDigits[] = "0123456789ABCDEF";
+
+std::string offsetText(uint64_t offset)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%08llX:", static_cast<unsigned long long>(offset));
+    return text;
+}
+
+// Windows-1252 at 0x80..0x9F; 0 marks the slots the code page leaves undefined. The rest of the
+// upper half (0xA0..0xFF) is Latin-1, whose code points equal the byte values.
+constexpr std::array<char32_t, 32> cp1252High = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {  // byteToChar never yields anything beyond the Basic Multilingual Plane
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+HexLayout CalcLayout(const LayoutInput& in, const HexLayout& previous)
+{
+    if (in.cellHeight < 1 || in.cellWidth < 1)
+        return previous;
+    HexLayout layout;
+    layout.visibleRows = in.clientHeight / in.cellHeight + 1;
+    int cells = in.clientWidth / in.cellWidth;
+    if (in.showAddress)
+        cells -= addressCells;
+    layout.bytesPerRow = std::clamp(cells / (in.showCharacters ? 4 : 3), 1, maxBytesPerRow);
+    const int64_t size = std::max<int64_t>(in.dataSize, 0);
+    layout.rowCount = size / layout.bytesPerRow + (size % layout.bytesPerRow ? 1 : 0);
+    return layout;
+}
+
+int bytesInRow(int64_t dataSize, int bytesPerRow, int64_t row)
+{
+    const int64_t first = row * bytesPerRow;
+    if (row < 0 || first >= dataSize)
+        return 0;
+    return static_cast<int>(std::min<int64_t>(bytesPerRow, dataSize - first));
+}
+
+int hexLeft(int cellWidth, bool showAddress)
+{
+    return 1 + (showAddress ? addressCells * cellWidth : 0);
+}
+
+int charLeft(int cellWidth, bool showAddress, int bytesPerRow)
+{
+    return (showAddress ? addressCells * cellWidth : 0) + 3 * bytesPerRow * cellWidth;
+}
+
+std::string AddressText(int64_t row, int bytesPerRow)
+{
+    return offsetText(static_cast<uint64_t>(row) * static_cast<uint64_t>(bytesPerRow));
+}
+
+std::string HexText(std::span<const unsigned char> rowBytes)
+{
+    std::string text;
+    text.reserve(rowBytes.size() * 3);
+    for (const unsigned char b : rowBytes) {
+        if (!text.empty())
+            text += '\t';
+        text += hexDigits[b >> 4];
+        text += hexDigits[b & 0x0F];
+    }
+    return text;
+}
+
+char32_t byteToChar(unsigned char byte)
+{
+    if (byte < 32 || byte == 127)
+        return U'_';
+    if (byte >= 0x80 && byte < 0xA0) {
+        const char32_t c = cp1252High[byte - 0x80];
+        return c ? c : U'_';
+    }
+    return byte;
+}
+
+std::u32string CharText(std::span<const unsigned char> rowBytes)
+{
+    std::u32string text;
+    text.reserve(rowBytes.size());
+    for (const unsigned char b : rowBytes)
+        text += byteToChar(b);
+    return text;
+}
+
+std::string dumpLine(std::span<const unsigned char> rowBytes, uint64_t offset, int bytesPerRow)
+{
+    bytesPerRow = std::max(bytesPerRow, 1);
+    rowBytes = rowBytes.first(std::min(rowBytes.size(), static_cast<size_t>(bytesPerRow)));
+    std::string line = offsetText(offset);
+    for (int k = 0; k < bytesPerRow; ++k) {
+        line += ' ';
+        if (static_cast<size_t>(k) < rowBytes.size()) {
+            line += hexDigits[rowBytes[k] >> 4];
+            line += hexDigits[rowBytes[k] & 0x0F];
+        } else {
+            line += "  ";
+        }
+    }
+    line += "  ";
+    for (const unsigned char b : rowBytes)
+        appendUtf8(line, byteToChar(b));
+    return line;
+}
+
+std::string dumpText(std::span<const unsigned char> data, int bytesPerRow)
+{
+    std::string text;
+    const size_t step = static_cast<size_t>(std::max(bytesPerRow, 1));
+    for (size_t first = 0; first < data.size(); first += step) {
+        text += dumpLine(data.subspan(first, std::min(step, data.size() - first)), first,
+                         bytesPerRow);
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace hexdump
