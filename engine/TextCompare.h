@@ -4,8 +4,13 @@
 // ordered by their bytes, so the order is total and a sort is stable in its result.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Negative, 0 or positive, like strcmp. Texts are UTF-8; bytes that are not valid UTF-8 compare
 // by their value after every character.
 int CompareTextIgnoreCase(std::string_view a, std::string_view b);
+
+// The text with every letter in lower case (UTF-8; invalid bytes stay as they are). File masks
+// and names are compared this way when case does not count.
+std::string LowerCaseText(std::string_view s);

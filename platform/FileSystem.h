@@ -114,6 +114,7 @@ private:
     const char* name_ = nullptr;
     unsigned char type_ = 0;  // d_type
     mutable bool infoLoaded_ = false;
+    mutable bool ntfsChecked_ = false;
     mutable bool isRegular_ = false;
     mutable ObjectInfo info_;
 #endif

@@ -12,6 +12,10 @@
 namespace platform {
 
 std::u16string toUtf16(std::string_view text);
+// Length (1 to 4) and code point of the UTF-8 sequence at text[i]; 0 when it is not valid UTF-8
+// in shortest form (surrogate code points pass: generalized UTF-8 spells lone surrogates so).
+int decodeUtf8(std::string_view text, size_t i, char32_t& codePoint);
+void appendUtf8(std::string& out, char32_t codePoint);
 std::string fromUtf16(std::u16string_view text);
 
 }  // namespace platform

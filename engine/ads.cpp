@@ -1,0 +1,103 @@
+#include "engine/ads.h"
+
+#include <array>
+#include <cstring>
+
+#include "platform/Text.h"
+
+namespace {
+
+constexpr uint32_t HeaderSize = 20;
+// NTFS names hold at most 255 UTF-16 units; a larger length means a damaged header.
+constexpr uint32_t MaxNameBytes = 64 * 1024;
+constexpr uint64_t SeekAll = ~uint64_t{0};
+
+uint32_t le32(const unsigned char* p) {
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+}  // namespace
+
+std::string StreamTypeName(uint32_t streamId) {
+    static const std::array<const char*, 10> names = {
+        "invalid stream", "standard data ", "ext. attribute", "security data ", "alternate data",
+        "link          ", "property      ", "object        ", "reparse       ", "sparse data   ",
+    };
+    return streamId < names.size() ? names[streamId] : "unbekannt     ";
+}
+
+std::string EscapeControlChars(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32) {
+            out += '#';
+            out += std::to_string(code);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool TADSObject::ReadStreams(const std::string& path) { return ReadStreams(platform::ObjectRef(path)); }
+
+bool TADSObject::ReadStreams(const platform::ObjectRef& object) {
+    Clear();
+    if (!reader_.open(object)) return false;
+    const bool found = ReadFrom(reader_);
+    reader_.close();
+    return found;
+}
+
+bool TADSObject::ReadFrom(platform::BackupSource& source) {
+    Clear();
+    bool found = false;
+    for (;;) {
+        unsigned char header[HeaderSize];
+        // A short header is as good as none: its fields would be garbage.
+        if (source.read(header, HeaderSize) != HeaderSize) break;
+        const uint32_t streamId = le32(header);
+        const uint64_t size = uint64_t{le32(header + 8)} | (uint64_t{le32(header + 12)} << 32);
+        const uint32_t nameBytes = le32(header + 16);
+        if (nameBytes > 0) {
+            if (nameBytes > MaxNameBytes) break;
+            nameBuffer_.resize(nameBytes / 2);
+            std::string rawBytes(nameBytes, '\0');
+            if (source.read(rawBytes.data(), nameBytes) != nameBytes) break;
+            for (size_t i = 0; i < nameBuffer_.size(); ++i)
+                nameBuffer_[i] = static_cast<char16_t>(static_cast<unsigned char>(rawBytes[2 * i]) |
+                                                       (static_cast<unsigned char>(rawBytes[2 * i + 1]) << 8));
+            TStreamRecord rec;
+            rec.RawName = platform::fromUtf16(nameBuffer_);
+            if (rec.RawName.size() > 7) rec.Name = EscapeControlChars(rec.RawName.substr(1, rec.RawName.size() - 7));
+            rec.Size = static_cast<int64_t>(size);
+            rec.StreamId = streamId;
+            AddStream(std::move(rec));
+            found = true;
+        }
+        if (size > 0 && source.seek(SeekAll) == 0) break;
+    }
+    return found;
+}
+
+void TADSObject::GetStream(int index, TStreamRecord& rec) const {
+    if (index >= 0 && index < Count) {
+        rec = Streams[static_cast<size_t>(index)];
+    } else {
+        rec = TStreamRecord{};
+        rec.TypeName = StreamTypeName(BackupInvalid);
+    }
+}
+
+void TADSObject::Clear() {
+    Streams.clear();
+    Count = 0;
+}
+
+void TADSObject::AddStream(TStreamRecord rec) {
+    rec.TypeName = StreamTypeName(rec.StreamId);
+    Streams.push_back(std::move(rec));
+    ++Count;
+}

@@ -1,0 +1,252 @@
+#include "engine/myFF.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/DateValue.h"
+#include "engine/TextCompare.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr double EarliestDate = 29221.0;  // 1 January 1980 00:00
+constexpr double LatestDate = 73050.0;    // 31 December 2099 00:00
+
+size_t charLength(std::string_view s, size_t i) {
+    char32_t cp;
+    const int len = platform::decodeUtf8(s, i, cp);
+    return len > 0 ? static_cast<size_t>(len) : 1;
+}
+
+platform::FileTime dateToFileTime(double value) {
+    value = std::clamp(value, EarliestDate, LatestDate);
+    platform::DosDateTime local;
+    platform::FileTime time = 0;
+    if (DecodeDateValue(value, local)) {
+        local.second = local.second / 2 * 2;
+        platform::localDosToFileTime(local, time);
+    }
+    return time;
+}
+
+double fileTimeToDate(platform::FileTime time) {
+    platform::DosDateTime local;
+    return platform::fileTimeToLocalDos(time, local) ? EncodeDateValue(local) : -1.0;
+}
+
+}  // namespace
+
+// A folder being walked: open while its subfolders are walked, so they open relative to it.
+struct TMyFF::Frame {
+    std::unique_ptr<platform::Directory> dir;
+    std::string path;  // ends in the separator
+    std::vector<std::string> subfolders;
+    size_t next = 0;
+};
+
+TMyFF::TMyFF() {
+    SetDateFrom(0.0);
+    SetDateTo(2147483647.0);
+    SetIncludeMasks("*");
+    SetExcludeMasks("");
+}
+
+void TMyFF::SetFilesInclude(bool value) {
+    filesInclude_ = value;
+    if (value) filesExclude_ = false;
+}
+
+void TMyFF::SetFilesExclude(bool value) {
+    filesExclude_ = value;
+    if (value) filesInclude_ = false;
+}
+
+void TMyFF::SetFindString(const std::string& value) {
+    findString_ = value;
+    search_.SetPattern(value);
+}
+
+void TMyFF::SetIncludeMasks(const std::string& Masks) {
+    includeMasks_ = ParseMasks(Masks);
+    useIncludeMasks_ = !includeMasks_.empty();
+}
+
+void TMyFF::SetExcludeMasks(const std::string& Masks) {
+    excludeMasks_ = ParseMasks(Masks);
+    useExcludeMasks_ = !excludeMasks_.empty();
+}
+
+std::vector<std::string> TMyFF::ParseMasks(const std::string& Masks) const {
+    std::vector<std::string> list;
+    if (Masks.empty()) return list;
+    std::string text = CmpCaseSensitive ? Masks : LowerCaseText(Masks);
+    std::replace(text.begin(), text.end(), ',', '\n');
+    std::replace(text.begin(), text.end(), ';', '\n');
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        std::string mask = text.substr(start, end - start);
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        if (mask == "*") return {};  // everything matches: no test
+        const bool star = mask.find('*') != std::string::npos;
+        if (mask.find('.') == std::string::npos) {
+            if (!star)
+                mask = "*" + mask + "*";
+            else if (mask.back() != '*')
+                mask += '*';
+        }
+        list.push_back(std::move(mask));
+    }
+    return list;
+}
+
+bool TMyFF::MatchMask(std::string_view name, std::string_view mask) {
+    size_t n = 0, m = 0;
+    size_t starMask = std::string_view::npos, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '?') {
+            n += charLength(name, n);
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starMask = ++m;
+            starName = n;
+        } else if (m < mask.size() && mask[m] == name[n]) {
+            ++n;
+            ++m;
+        } else if (starMask != std::string_view::npos) {
+            // let the last "*" take one more character and try again
+            starName += charLength(name, starName);
+            n = starName;
+            m = starMask;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+bool TMyFF::MatchesAny(const std::vector<std::string>& masks, std::string_view name) const {
+    const std::string lowered = CmpCaseSensitive ? std::string() : LowerCaseText(name);
+    const std::string_view subject = CmpCaseSensitive ? name : std::string_view(lowered);
+    return std::any_of(masks.begin(), masks.end(),
+                       [&](const std::string& mask) { return MatchMask(subject, mask); });
+}
+
+bool TMyFF::MatchesIncludeMasks(std::string_view name) const {
+    return name.empty() || includeMasks_.empty() || MatchesAny(includeMasks_, name);
+}
+
+bool TMyFF::MatchesExcludeMasks(std::string_view name) const {
+    return !name.empty() && !excludeMasks_.empty() && MatchesAny(excludeMasks_, name);
+}
+
+void TMyFF::SetDateFrom(double Value) { dateFrom_ = dateToFileTime(Value); }
+void TMyFF::SetDateTo(double Value) { dateTo_ = dateToFileTime(Value); }
+double TMyFF::GetDateFrom() const { return fileTimeToDate(dateFrom_); }
+double TMyFF::GetDateTo() const { return fileTimeToDate(dateTo_); }
+
+void TMyFF::FindFiles(const std::string& Folder) {
+    AllOrdner = 1;
+    AllFiles = 0;
+    FilesFound = 0;
+    FailedFolders = 0;
+    FindBreak = false;
+    useFindString_ = !findString_.empty();
+    search_.SetCaseSensitive(cmpPatternCase_);
+
+    if (dateFrom_ > dateTo_) dateFrom_ = dateTo_;
+    SizeMin = std::min(SizeMin, SizeMax);
+    SizeMax = std::max(SizeMax, SizeMin);
+    useSize_ = SizeMin > 0 || SizeMax < NoSizeLimit;
+    useDate_ = GetDateFrom() > EarliestDate || GetDateTo() < LatestDate;
+    useAttributes_ = (filesInclude_ || filesExclude_) && attributes_ != 0;
+    noFilter_ = !(useAttributes_ || useIncludeMasks_ || useExcludeMasks_ || useSize_ || useDate_ ||
+                  useFindString_);
+
+    std::string folder = Folder;
+    if (!folder.empty() && folder.back() == platform::PathSeparator && !platform::isRootPath(folder))
+        folder.pop_back();
+    if (folder.empty() || !platform::directoryExists(folder)) return;
+    platform::WorkingDirectoryGuard keepWorkingDirectory;
+    SearchFolder(folder);
+    search_.CloseFile();
+}
+
+void TMyFF::SearchFolder(const std::string& path) {
+    std::vector<Frame> frames;
+    frames.push_back(Frame{platform::Directory::open(path), path, {}, 0});
+    if (frames.back().path.back() != platform::PathSeparator) frames.back().path += platform::PathSeparator;
+    if (!frames.back().dir) {
+        ++FailedFolders;
+        return;
+    }
+    ListFolder(frames.back());
+    // Depth first, each folder listed whole before its first subfolder; iterative, so that no
+    // tree is too deep for the stack.
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        if (FindBreak || frame.next >= frame.subfolders.size()) {
+            frames.pop_back();
+            continue;
+        }
+        const std::string& name = frame.subfolders[frame.next++];
+        Frame child{frame.dir->openChild(name), frame.path + name + platform::PathSeparator, {}, 0};
+        if (!child.dir) {
+            ++FailedFolders;
+            continue;
+        }
+        frames.push_back(std::move(child));
+        ListFolder(frames.back());
+    }
+}
+
+void TMyFF::ListFolder(Frame& frame) {
+    platform::DirEntry entry;
+    while (!FindBreak && frame.dir->next(entry)) {
+        if (!DoHidden && entry.isHidden()) continue;
+        if (entry.isDirectory() || entry.isDotOrDotDot()) {
+            if (OnAddPath) OnAddPath(*this, frame.path, entry);
+            if (RecurseDirs && !entry.isDotOrDotDot()) frame.subfolders.emplace_back(entry.name());
+        } else {
+            ++AllFiles;
+            if (noFilter_ || AcceptFile(frame.path, entry)) {
+                if (OnAddFileonly)
+                    OnAddFileonly(*this, entry);
+                else if (OnAddFile)
+                    OnAddFile(*this, frame.path, entry);
+            }
+        }
+    }
+    AllOrdner += static_cast<int32_t>(frame.subfolders.size());
+}
+
+bool TMyFF::AcceptFile(const std::string& path, const platform::DirEntry& entry) {
+    if (useAttributes_ && (entry.attributes() & static_cast<uint32_t>(attributes_)) != static_cast<uint32_t>(attributes_))
+        return false;
+    if (useIncludeMasks_ && !MatchesIncludeMasks(entry.name())) return false;
+    if (useExcludeMasks_ && MatchesExcludeMasks(entry.name())) return false;
+    if (useSize_) {
+        const uint64_t size = entry.size();
+        if (size < static_cast<uint64_t>(SizeMin) || size > static_cast<uint64_t>(SizeMax)) return false;
+    }
+    if (useDate_) {
+        const platform::FileTime time = entry.lastWriteTime();
+        if (time < dateFrom_ || time > dateTo_) return false;
+    }
+    if (useFindString_ && !ContentMatches(path, entry)) return false;
+    ++FilesFound;
+    return true;
+}
+
+bool TMyFF::ContentMatches(const std::string& path, const platform::DirEntry& entry) {
+    if (OnScanFile) {
+        OnScanFile(*this, path + std::string(entry.name()), entry);
+        return true;
+    }
+    // Only plain files: opening a FIFO or a device would block or read something else entirely.
+    if (!entry.isRegularFile()) return false;
+    search_.SetFile(platform::ObjectRef(entry), path + std::string(entry.name()));
+    return search_.FindFirst() != -1;
+}

@@ -1,0 +1,26 @@
+#include "platform/Console.h"
+
+#include <csignal>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+void (*interruptHandler)() = nullptr;
+extern "C" void onSigint(int) {
+    if (interruptHandler) interruptHandler();
+}
+}  // namespace
+
+void prepareConsole() {}
+
+bool stderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+void onInterrupt(void (*handler)()) {
+    interruptHandler = handler;
+    struct sigaction sa = {};
+    sa.sa_handler = onSigint;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+}  // namespace platform
