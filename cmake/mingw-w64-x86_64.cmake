@@ -1,0 +1,21 @@
+# Cross build for 64-bit Windows with the MinGW-w64 tool chain:
+#   cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(QEN_MINGW_TRIPLET x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${QEN_MINGW_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${QEN_MINGW_TRIPLET}-g++)
+set(CMAKE_RC_COMPILER ${QEN_MINGW_TRIPLET}-windres)
+
+# Libraries, headers and packages come from the target's tree only; programs run during the build
+# are the host's.
+set(CMAKE_FIND_ROOT_PATH /usr/${QEN_MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The programs must run on a Windows machine without MinGW: libgcc, libstdc++ and the threads
+# library are linked in, only system DLLs are imported.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

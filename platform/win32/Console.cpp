@@ -1,0 +1,43 @@
+#include "platform/Console.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+std::atomic<void (*)()> interruptHandler{nullptr};
+
+// Runs on a thread the system starts for the event.
+BOOL WINAPI onConsoleEvent(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;  // closing the window, logging off: the default handling ends the process
+    if (const auto handler = interruptHandler.load())
+        handler();
+    return TRUE;
+}
+
+}  // namespace
+
+void prepareConsole()
+{
+    SetConsoleOutputCP(CP_UTF8);
+}
+
+bool stderrIsTerminal()
+{
+    return _isatty(_fileno(stderr)) != 0;
+}
+
+void onInterrupt(void (*handler)())
+{
+    interruptHandler.store(handler);
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+}  // namespace platform
