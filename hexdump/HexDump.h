@@ -11,7 +11,8 @@
 // row); its arrows move one row, a page is the visible rows minus one, the thumb and the mouse
 // wheel (Qt's usual three rows) set the top row directly, "scroll to top/bottom" does nothing.
 // The keyboard row (`CurrentRow`) is not drawn; Page Up/Down, Home, End, Up and Down move it and
-// scroll so that it stays fully visible; a left click sets it to the clicked row.
+// scroll so that it stays fully visible; a left click sets it to the clicked row. A size change
+// keeps the top row even where fewer rows remain; the next scroll brings it back in range.
 #pragma once
 
 #include "hexdump/HexLayout.h"
@@ -37,8 +38,9 @@ public:
     void LoadFromFile(const std::string& path);
     // A named stream of a file or folder, such as (objectPath, ":Zone.Identifier:$DATA").
     void LoadFromFile(const std::string& objectPath, const std::string& rawName);
-    // Reads `source` from its beginning (sequential devices from where they are); nullptr, a
-    // device that is not readable or a read error leave the widget empty.
+    // Reads `source` from its beginning up to its end or `loadLimit`; a sequential device (a
+    // pipe, a socket) from where it stands, as far as it has data at hand, without waiting.
+    // nullptr, a device that is not open for reading or a read error leave the widget empty.
     void LoadFromStream(QIODevice* source);
     void Clear();
     qint64 DataSize() const;
