@@ -1,6 +1,6 @@
-# The version resource of the Windows programs: file and product version from the project's
-# version, so that the program shows the number it was built with (the window caption and the
-# about box read it back from the resource). Nothing happens on other platforms.
+# The resources of a Windows program: the version resource, with file and product version from the
+# project's version (the window caption and the about box read it back from there), and the
+# program manifest (platform/win32/program.manifest). Nothing happens on other platforms.
 #
 #   qen_add_version_resource(<target> DESCRIPTION <text>)
 
@@ -9,6 +9,7 @@ if(WIN32)
 endif()
 
 set(QEN_VERSION_RC_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/../platform/win32/version.rc.in)
+set(QEN_PROGRAM_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/../platform/win32/program.manifest)
 
 function(qen_add_version_resource target)
   if(NOT WIN32)
@@ -26,7 +27,10 @@ function(qen_add_version_resource target)
     endif()
   endforeach()
   set(QEN_RC_FILE_NAME ${target}${CMAKE_EXECUTABLE_SUFFIX})
+  cmake_path(ABSOLUTE_PATH QEN_PROGRAM_MANIFEST NORMALIZE OUTPUT_VARIABLE QEN_RC_MANIFEST)
   set(resource ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
   configure_file(${QEN_VERSION_RC_TEMPLATE} ${resource} @ONLY)
+  # The resource compiler reads the manifest itself; the build learns of it only from here.
+  set_source_files_properties(${resource} PROPERTIES OBJECT_DEPENDS ${QEN_RC_MANIFEST})
   target_sources(${target} PRIVATE ${resource})
 endfunction()
