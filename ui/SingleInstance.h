@@ -1,0 +1,43 @@
+// The single-instance guard: the first start of the program holds a name that every later start
+// finds; a later start asks the first one to bring its window to the front and ends.
+//
+// Linux and other POSIX systems: a local socket of the user (in $XDG_RUNTIME_DIR, or the
+// temporary folder with the user id in its name). Windows: the named mutex, and a top-level
+// window titled exactly like the guard's name that a later start finds, restores or raises and
+// makes the foreground window; its activation brings the main window forward.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* DefaultName = "qen ADS";
+
+    // Name: the guard's name; tests give their own so they never meet a running program.
+    explicit SingleInstance(const QString& Name = QString::fromLatin1(DefaultName),
+                            QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when another instance runs: it has already been asked to come to the front. Also
+    // true when the guard could neither be taken nor an instance be reached, so that a broken
+    // guard never opens a second window. False: this process is the first instance and holds
+    // the guard until it is destroyed.
+    bool AlreadyRunning();
+
+signals:
+    // A later start asked this (first) instance to bring its main window to the front.
+    void raiseRequested();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Brings a main window to the front: restored when minimized (a maximized window stays
+// maximized), raised and activated.
+void bringToFront(QWidget* window);
