@@ -1,0 +1,144 @@
+#include "ui/ShellTree.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include "platform/Text.h"
+
+namespace {
+
+const QString TreeFontFamily = QStringLiteral("Segoe UI");
+
+}  // namespace
+
+ShellTree::ShellTree(QWidget* parent) : QTreeView(parent), FModel(new QFileSystemModel(this))
+{
+    applyFilter();
+    // The empty root is the machine level: the drives on Windows, "/" elsewhere. Folders are
+    // listed only when the tree opens them.
+    FModel->setRootPath(QString());
+    setModel(FModel);
+    for (int column = 1; column < FModel->columnCount(); ++column)
+        hideColumn(column);
+    header()->hide();
+    setIndentation(19);
+    setFrameShape(QFrame::NoFrame);
+    setUniformRowHeights(true);
+    setAnimated(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setToolTip(QStringLiteral("Die Ordner Auswahl für die Suche"));
+    if (QFontDatabase::families().contains(TreeFontFamily))
+        setFont(QFont(TreeFontFamily, 9));
+
+    // The model adds and sorts the rows of a listing in batches, after it reports the listing
+    // loaded; each batch may move the wanted folder, so it is shown again after the changes.
+    FShowAgain.setSingleShot(true);
+    FShowAgain.setInterval(0);
+    connect(&FShowAgain, &QTimer::timeout, this, &ShellTree::showPendingFolder);
+    connect(FModel, &QFileSystemModel::directoryLoaded, this, &ShellTree::folderRowsChanged);
+    connect(FModel, &QFileSystemModel::rowsInserted, this, &ShellTree::folderRowsChanged);
+    connect(FModel, &QFileSystemModel::rowsRemoved, this, &ShellTree::folderRowsChanged);
+    connect(FModel, &QFileSystemModel::layoutChanged, this, &ShellTree::folderRowsChanged);
+    // Dragging the scroll bar is the user taking over too.
+    connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { FPendingFolder.clear(); });
+}
+
+void ShellTree::applyFilter()
+{
+    QDir::Filters filter = QDir::AllDirs | QDir::Drives | QDir::Hidden | QDir::NoDotAndDotDot;
+    if (FShowFiles)
+        filter |= QDir::Files;
+    FModel->setFilter(filter);
+}
+
+QString ShellTree::SelectedFolder() const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return QString();
+    QString path = FModel->filePath(current);
+    if (path.isEmpty())
+        return QString();
+    if (!FModel->isDir(current))
+        path = QFileInfo(path).path();
+    return QDir::toNativeSeparators(path);
+}
+
+std::string ShellTree::SelectedFolderBytes() const
+{
+    return platform::fromUtf16(SelectedFolder().toStdU16String());
+}
+
+void ShellTree::SetSelectedFolder(const QString& Path)
+{
+    const QFileInfo info(Path);
+    if (Path.isEmpty() || !info.isDir())
+        return;
+    FPendingFolder = QDir::cleanPath(info.absoluteFilePath());
+    showPendingFolder();
+}
+
+void ShellTree::showPendingFolder()
+{
+    if (FPendingFolder.isEmpty())
+        return;
+    const QModelIndex folder = FModel->index(FPendingFolder);
+    if (!folder.isValid())
+        return;
+    FSelecting = true;
+    for (QModelIndex above = folder.parent(); above.isValid(); above = above.parent())
+        expand(above);
+    setCurrentIndex(folder);
+    scrollTo(folder, QAbstractItemView::PositionAtCenter);
+    FSelecting = false;
+}
+
+void ShellTree::folderRowsChanged()
+{
+    if (!FPendingFolder.isEmpty())
+        FShowAgain.start();
+}
+
+void ShellTree::SetShowFiles(bool Value)
+{
+    if (Value == FShowFiles)
+        return;
+    // A selected file would vanish with the files; its folder stays selected instead.
+    const QModelIndex current = currentIndex();
+    if (!Value && current.isValid() && !FModel->isDir(current))
+        setCurrentIndex(current.parent());
+    FShowFiles = Value;
+    applyFilter();
+}
+
+void ShellTree::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTreeView::currentChanged(current, previous);
+    if (!FSelecting)
+        FPendingFolder.clear();
+    if (FExpandOnSelected && current.isValid() && FModel->isDir(current))
+        expand(current);
+}
+
+void ShellTree::mousePressEvent(QMouseEvent* event)
+{
+    FPendingFolder.clear();
+    QTreeView::mousePressEvent(event);
+}
+
+void ShellTree::keyPressEvent(QKeyEvent* event)
+{
+    FPendingFolder.clear();
+    QTreeView::keyPressEvent(event);
+}
+
+void ShellTree::wheelEvent(QWheelEvent* event)
+{
+    FPendingFolder.clear();
+    QTreeView::wheelEvent(event);
+}
