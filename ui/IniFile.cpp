@@ -1,0 +1,177 @@
+#include "ui/IniFile.h"
+
+#include <QFile>
+#include <algorithm>
+#include <QSaveFile>
+
+namespace {
+
+#ifdef _WIN32
+const QString LineEnd = QStringLiteral("\r\n");
+#else
+const QString LineEnd = QStringLiteral("\n");
+#endif
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool holdsLineBreak(const QString& value)
+{
+    return value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'));
+}
+
+}  // namespace
+
+TMemIniFile::TMemIniFile(const QString& FileName) : FFileName(FileName)
+{
+    QFile file(FFileName);
+    if (file.open(QIODevice::ReadOnly))
+        parse(QString::fromUtf8(file.readAll()));
+}
+
+void TMemIniFile::parse(const QString& text)
+{
+    IniSection* current = nullptr;
+    QStringView all(text);
+    if (all.startsWith(QChar(0xFEFF)))
+        all = all.mid(1);
+    const QList<QStringView> lines = all.split(QLatin1Char('\n'));
+    for (QStringView line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
+            continue;
+        if (trimmed.startsWith(QLatin1Char('['))) {
+            QStringView name = trimmed.mid(1);
+            const qsizetype close = name.indexOf(QLatin1Char(']'));
+            if (close >= 0)
+                name = name.left(close);
+            current = &sectionFor(name.trimmed().toString());
+            continue;
+        }
+        // Lines outside a section and lines without "=" are no keys; they are not kept.
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (current == nullptr || equals < 0)
+            continue;
+        const QString key = line.left(equals).trimmed().toString();
+        if (key.isEmpty())
+            continue;
+        // A repeated key: the first one counts, as for every reader of the file.
+        const bool known = std::any_of(current->entries.begin(), current->entries.end(),
+                                       [&](const Entry& e) { return sameName(e.key, key); });
+        if (!known)
+            current->entries.push_back({key, line.mid(equals + 1).toString()});
+    }
+}
+
+const TMemIniFile::IniSection* TMemIniFile::findSection(const QString& name) const
+{
+    for (const IniSection& section : FSections)
+        if (sameName(section.name, name))
+            return &section;
+    return nullptr;
+}
+
+TMemIniFile::IniSection& TMemIniFile::sectionFor(const QString& name)
+{
+    for (IniSection& section : FSections)
+        if (sameName(section.name, name))
+            return section;
+    FSections.push_back({name, {}});
+    return FSections.back();
+}
+
+const QString* TMemIniFile::findValue(const QString& section, const QString& ident) const
+{
+    if (const IniSection* found = findSection(section))
+        for (const Entry& entry : found->entries)
+            if (sameName(entry.key, ident))
+                return &entry.value;
+    return nullptr;
+}
+
+QString TMemIniFile::ReadString(const QString& Section, const QString& Ident, const QString& Default) const
+{
+    const QString* value = findValue(Section, Ident);
+    return value ? *value : Default;
+}
+
+int TMemIniFile::ReadInteger(const QString& Section, const QString& Ident, int Default) const
+{
+    const QString* value = findValue(Section, Ident);
+    if (!value)
+        return Default;
+    bool ok = false;
+    const int number = value->trimmed().toInt(&ok);
+    return ok ? number : Default;
+}
+
+bool TMemIniFile::ReadBool(const QString& Section, const QString& Ident, bool Default) const
+{
+    return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+void TMemIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value)
+{
+    const QString stored = holdsLineBreak(Value) ? QString() : Value;
+    IniSection& section = sectionFor(Section);
+    for (Entry& entry : section.entries) {
+        if (sameName(entry.key, Ident)) {
+            entry.value = stored;
+            return;
+        }
+    }
+    section.entries.push_back({Ident, stored});
+}
+
+void TMemIniFile::WriteInteger(const QString& Section, const QString& Ident, int Value)
+{
+    WriteString(Section, Ident, QString::number(Value));
+}
+
+void TMemIniFile::WriteBool(const QString& Section, const QString& Ident, bool Value)
+{
+    WriteString(Section, Ident, Value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TMemIniFile::SectionExists(const QString& Section) const
+{
+    return findSection(Section) != nullptr;
+}
+
+bool TMemIniFile::ValueExists(const QString& Section, const QString& Ident) const
+{
+    return findValue(Section, Ident) != nullptr;
+}
+
+QString TMemIniFile::Text() const
+{
+    QString text;
+    for (const IniSection& section : FSections) {
+        if (!text.isEmpty())
+            text += LineEnd;
+        text += QLatin1Char('[') + section.name + QLatin1Char(']') + LineEnd;
+        for (const Entry& entry : section.entries)
+            text += entry.key + QLatin1Char('=') + entry.value + LineEnd;
+    }
+    return text;
+}
+
+bool TMemIniFile::UpdateFile() const
+{
+    // QSaveFile writes a temporary file beside the target, syncs it and renames it over the
+    // target only in commit(). Unbuffered, so that a failed write (a full disk) shows here: a
+    // write that fails while commit() flushes its buffer would not stop the rename.
+    QSaveFile file(FFileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray bytes = Text().toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
