@@ -2,8 +2,7 @@
 
 #include <windows.h>
 
-#include <vector>
-
+#include "platform/win32/Handle.h"
 #include "platform/win32/WidePath.h"
 
 namespace platform {
@@ -117,19 +116,22 @@ bool fileExists(const std::string& path)
 bool supportsNamedStreams(const std::string& path)
 {
     const std::wstring wide = widePath(path);
-    if (attributesOf(wide) == INVALID_FILE_ATTRIBUTES)
-        return false;
-    // The volume is the one the path lies on, mount points inside other volumes included.
-    std::vector<wchar_t> volume(wide.size() + MAX_PATH + 2);
-    if (!GetVolumePathNameW(wide.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
+    if (wide.empty())
         return false;
     // A removable drive without a medium must answer false, not raise the system's
     // "insert a disk" box.
     DWORD previousMode = 0;
     const bool quiet = SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previousMode) != 0;
+    // Asking the open object rather than a root path taken apart from its name: the answer is
+    // that of the volume the object really lies on, also behind a mount point or a junction, and
+    // a \\?\ path needs no parsing.
+    const win32::UniqueHandle object(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                                 nullptr));
     DWORD flags = 0;
-    const bool known = GetVolumeInformationW(volume.data(), nullptr, 0, nullptr, nullptr, &flags,
-                                             nullptr, 0) != 0;
+    const bool known = object && GetVolumeInformationByHandleW(object.get(), nullptr, 0, nullptr,
+                                                               nullptr, &flags, nullptr, 0) != 0;
     if (quiet)
         SetThreadErrorMode(previousMode, nullptr);
     return known && (flags & FILE_NAMED_STREAMS) != 0;

@@ -92,6 +92,16 @@ DWORD settableAttributes(uint32_t attributes)
     return result != 0 ? result : FILE_ATTRIBUTE_NORMAL;
 }
 
+// "object:name:$DATA". A folder given with a trailing separator loses it, except a root, whose
+// streams have no other spelling than "C:\:name:$DATA".
+std::wstring streamPath(const std::wstring& object, const std::string& rawName)
+{
+    std::wstring path = object;
+    if (!path.empty() && path.back() == L'\\' && !isRootPath(win32::fromWide(path)))
+        path.pop_back();
+    return path + win32::toWide(rawName);
+}
+
 }  // namespace
 
 ReadResult readFileContent(const std::string& path, std::vector<unsigned char>& out, size_t limit)
@@ -102,14 +112,14 @@ ReadResult readFileContent(const std::string& path, std::vector<unsigned char>& 
 ReadResult readNamedStream(const std::string& objectPath, const std::string& rawName,
                            std::vector<unsigned char>& out, size_t limit)
 {
-    return readContent(win32::widePath(objectPath) + win32::toWide(rawName), out, limit);
+    return readContent(streamPath(win32::widePath(objectPath), rawName), out, limit);
 }
 
 bool deleteNamedStream(const std::string& objectPath, const std::string& rawName,
                        uint32_t storedAttributes, std::string& error)
 {
     const std::wstring object = win32::widePath(objectPath);
-    const std::wstring stream = object + win32::toWide(rawName);
+    const std::wstring stream = streamPath(object, rawName);
     // A read-only file refuses to lose a stream; the bit is lifted only for the deletion.
     const bool readOnly = (storedAttributes & AttrReadOnly) != 0;
     if (readOnly)
