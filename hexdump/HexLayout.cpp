@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 namespace hexdump {
 
@@ -10,10 +9,13 @@ namespace {
 
 constexpr char hexDigits[] = "0123456789ABCDEF";
 
+// At least eight digits, more when the offset needs them.
 std::string offsetText(uint64_t offset)
 {
-    char text[24];
-    std::snprintf(text, sizeof text, "%08llX:", static_cast<unsigned long long>(offset));
+    std::string text;
+    for (int digits = 0; digits < 8 || offset != 0; ++digits, offset >>= 4)
+        text.insert(text.begin(), hexDigits[offset & 0x0F]);
+    text += ':';
     return text;
 }
 
