@@ -37,7 +37,8 @@ bool stderrIsTerminal()
 void onInterrupt(void (*handler)())
 {
     interruptHandler.store(handler);
-    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    // Registered once: a later call only changes the handler.
+    [[maybe_unused]] static const bool registered = SetConsoleCtrlHandler(onConsoleEvent, TRUE) != 0;
 }
 
 }  // namespace platform
