@@ -29,9 +29,18 @@ char32_t baseLetter(char32_t c) {
     return c;
 }
 
+// Lower case of the common alphabets without asking the C library, whose answer depends on the
+// process locale (a program that never set one would fold ASCII only); other letters go to it.
 char32_t lowerCase(char32_t c) {
     if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
     if (c > 0x10FFFF) return c;
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
+        (c >= 0x410 && c <= 0x42F))
+        return c + 32;
+    if (c >= 0x400 && c <= 0x40F) return c + 80;
+    if (c == 0x178) return 0xFF;
+    if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x138 && c != 0x149 && c != 0x17F)
+        return (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) ? (c % 2 ? c + 1 : c) : (c % 2 ? c : c + 1);
     return static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
 }
 

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "engine/DateValue.h"
+#include "engine/TextCompare.h"
+#include "engine/ZoneIdentifier.h"
+#include "engine/mfsADS.h"
+#include "support/TempTree.h"
+
+namespace {
+
+std::map<std::string, const TFileObject*> byName(const Tmfs& store, const std::string& root) {
+    std::map<std::string, const TFileObject*> out;
+    for (int i = 0; i < store.Count(); ++i) out[store[i].FileName.substr(root.size())] = &store[i];
+    return out;
+}
+
+void scan(Tmfs& store, const std::string& folder, myFFRecr criteria = {}) {
+    std::vector<std::string> folders{folder};
+    criteria.Folders = &folders;
+    store.Scan(criteria);
+    EXPECT_TRUE(folders.empty()) << "the scan empties the caller's folder list";
+}
+
+std::unique_ptr<TFileObject> entry(const std::string& name, double date, int64_t size, int32_t attributes,
+                                   const std::string& streams) {
+    auto o = std::make_unique<TFileObject>("", date, size, name, false, attributes);
+    TStreamRecord s;
+    s.RawName = streams;
+    o->Streams.push_back(s);
+    return o;
+}
+
+std::vector<std::string> names(const Tmfs& store) {
+    std::vector<std::string> out;
+    for (int i = 0; i < store.Count(); ++i) out.push_back(store[i].FileName);
+    return out;
+}
+
+}  // namespace
+
+TEST(Store, KeepsEveryFileAndFolderCarryingAStreamWithItsOwnData) {
+    TempTree tree;
+    TempTree::attribute(tree.root(), "user.on the start folder", "1");
+    const std::string a = tree.file("a.txt", "hello");
+    TempTree::attribute(a, "user.Zone.Identifier", "[ZoneTransfer]\r\nZoneId=3\r\n");
+    TempTree::attribute(a, "user.DosStream.second:$DATA", "22");
+    TempTree::attribute(tree.folder("sub"), "user.folder", "333");
+    TempTree::attribute(tree.file("sub/.hidden"), "user.h", "");
+    tree.file("sub/plain");
+    chmod(a.c_str(), 0444);
+
+    Tmfs store;
+    int found = 0;
+    store.OnFound = [&](Tmfs& sender, const std::string&, const platform::DirEntry&) {
+        EXPECT_EQ(&sender, &store);
+        ++found;
+    };
+    scan(store, tree.root());
+    auto hits = byName(store, tree.root());
+    ASSERT_EQ(hits.size(), 4u);
+    EXPECT_EQ(store[0].FileName, tree.root() + "/") << "the start folder is examined first";
+    EXPECT_TRUE(store[0].IsFolder);
+
+    const TFileObject& file = *hits.at("/a.txt");
+    EXPECT_FALSE(file.IsFolder);
+    EXPECT_EQ(file.ImageIndex, -1);
+    EXPECT_EQ(file.Size, 5);
+    EXPECT_EQ(file.Attributes & 1, 1) << "read-only";
+    ASSERT_EQ(file.Streams.size(), 2u);
+    std::map<std::string, int64_t> streams;
+    for (const TStreamRecord& s : file.Streams) streams[s.RawName] = s.Size;
+    EXPECT_EQ(streams, (std::map<std::string, int64_t>{{":Zone.Identifier:$DATA", 26}, {":second:$DATA", 2}}));
+    EXPECT_TRUE(file.SizeText.empty()) << "made on first display";
+    EXPECT_TRUE(file.AttrText.empty());
+    EXPECT_EQ(file.DateText.view(), FormatDateText(file.Date));
+    EXPECT_EQ(file.DateText.view().size(), 16u);
+
+    const TFileObject& folder = *hits.at("/sub/");
+    EXPECT_TRUE(folder.IsFolder);
+    EXPECT_EQ(folder.ImageIndex, 0);
+    EXPECT_EQ(folder.Size, 0);
+    EXPECT_EQ(folder.ObjectPath(), tree.path("sub"));
+    EXPECT_EQ(folder.Attributes & 16, 16);
+    EXPECT_TRUE(hits.count("/sub/.hidden"));
+
+    EXPECT_EQ(store.TotalSize, 5 + 0);
+    EXPECT_EQ(store.FileCount, 3);
+    EXPECT_EQ(store.FolderCount, 2);
+    EXPECT_GE(found, 1);
+}
+
+TEST(Store, ATreeWithoutStreamsGivesNothingButCounts) {
+    TempTree tree;
+    tree.file("x/y");
+    Tmfs store;
+    scan(store, tree.root());
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_EQ(store.FileCount, 1);
+    EXPECT_EQ(store.FolderCount, 2);
+    scan(store, tree.path("missing"));
+    EXPECT_EQ(store.FolderCount, 1) << "a missing start folder still counts";
+}
+
+TEST(Store, CancelFromOnFoundStopsBeforeTheNextEntry) {
+    TempTree tree;
+    for (const char* f : {"a/f", "b/f", "c/f"}) TempTree::attribute(tree.file(f), "user.s", "x");
+    Tmfs store;
+    int reports = 0;
+    store.OnFound = [&](Tmfs& s, const std::string&, const platform::DirEntry& e) {
+        if (!e.isDotOrDotDot() && ++reports == 1) s.Cancel = true;
+    };
+    scan(store, tree.root());
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(store.Count(), 0);
+}
+
+TEST(Store, FindsAFileBelowAPathLongerThanPathMax) {
+    TempTree tree;
+    int dir = open(tree.root().c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string level(40, 'L');
+    size_t length = tree.root().size();
+    while (length < 5000) {  // built relative to each level: the full path is too long for mkdir
+        ASSERT_EQ(mkdirat(dir, level.c_str(), 0755), 0);
+        int next = openat(dir, level.c_str(), O_RDONLY | O_DIRECTORY);
+        close(dir);
+        dir = next;
+        length += level.size() + 1;
+    }
+    int f = openat(dir, "deep.txt", O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(fsetxattr(f, "user.Zone.Identifier", "z", 1, 0), 0);
+    close(f);
+    close(dir);
+    Tmfs store;
+    scan(store, tree.root());
+    ASSERT_EQ(store.Count(), 1);
+    EXPECT_GT(store[0].FileName.size(), 5000u);
+    EXPECT_TRUE(store[0].FileName.ends_with("/deep.txt"));
+    EXPECT_EQ(store[0].Streams.at(0).Size, 1);
+}
+
+TEST(Store, SortsByEveryColumnBothWays) {
+    Tmfs store;
+    store.Add(entry("/b/Ärger", 3, 30, 32, ":x:$DATA"));
+    store.Add(entry("/a/zebra", 1, 10, 1, ":Zone.Identifier:$DATA"));
+    store.Add(entry("/a/Apfel", 2, 20, 2048, ":a:$DATA"));
+    const std::vector<std::string> byNameAsc{"/a/Apfel", "/a/zebra", "/b/Ärger"};
+    struct Case {
+        unsigned column;
+        std::vector<std::string> ascending;
+    } cases[] = {
+        {0, byNameAsc},
+        {1, {"/a/zebra", "/a/Apfel", "/b/Ärger"}},
+        {2, {"/a/zebra", "/a/Apfel", "/b/Ärger"}},
+        {3, {"/a/zebra", "/b/Ärger", "/a/Apfel"}},
+        {4, {"/a/Apfel", "/b/Ärger", "/a/zebra"}},
+    };
+    for (const Case& c : cases) {
+        store.SortBy(c.column, true);
+        EXPECT_EQ(names(store), c.ascending) << "column " << c.column;
+        store.SortBy(c.column, false);
+        EXPECT_EQ(names(store), std::vector<std::string>(c.ascending.rbegin(), c.ascending.rend()));
+    }
+    const auto before = names(store);
+    store.SortBy(5, true);
+    EXPECT_EQ(names(store), before);
+}
+
+TEST(Store, DeleteIndexesRemovesTheGivenEntries) {
+    auto five = [] {
+        auto s = std::make_unique<Tmfs>();
+        for (int i = 0; i < 5; ++i) s->Add(entry(std::to_string(i), 0, 0, 0, ":s:$DATA"));
+        return s;
+    };
+    auto store = five();
+    store->DeleteIndexes({-1, -1});
+    EXPECT_EQ(store->Count(), 5);
+    store->DeleteIndexes({0, 2});
+    EXPECT_EQ(names(*store), (std::vector<std::string>{"1", "3", "4"}));
+    store = five();
+    EXPECT_THROW(store->DeleteIndexes({1, 9}), std::out_of_range);
+    EXPECT_EQ(names(*store), (std::vector<std::string>{"0", "1", "2", "3", "4"}))
+        << "the walk runs backwards: the bad index comes first";
+    EXPECT_THROW(store->DeleteIndexes({-5, 3}), std::out_of_range);
+    EXPECT_EQ(names(*store), (std::vector<std::string>{"0", "1", "2", "4"})) << "deletions before it stay";
+}
+
+TEST(Store, AttributeLettersAndDatesOutsideDosRange) {
+    const std::pair<int32_t, const char*> table[] = {
+        {0, "------  "}, {2048 + 1, "--r--c  "}, {32 + 1, "a-r---  "}, {32 | 2 | 1 | 4 | 256 | 2048, "ahrstc  "}};
+    for (auto [bits, text] : table) {
+        TFileObject o("", 0, 0, "x", false, 0);
+        o.SetAttrText(bits);
+        EXPECT_EQ(o.AttrText.view(), text);
+        EXPECT_EQ(o.Attributes, bits);
+    }
+    EXPECT_EQ(FileTimeToLocalDate(0), 0.0);
+    EXPECT_EQ(FormatDateText(0.0), "30.12.1899 00:00");
+    EXPECT_EQ(FormatDateText(36526.5), "01.01.2000 12:00");
+
+    TempTree tree;
+    const std::string old = tree.file("1975");
+    TempTree::attribute(old, "user.s", "x");
+    const struct timespec t1975[2] = {{170000000, 0}, {170000000, 0}};
+    utimensat(AT_FDCWD, old.c_str(), t1975, 0);
+    Tmfs store;
+    scan(store, tree.root());
+    ASSERT_EQ(store.Count(), 1);
+    EXPECT_EQ(store[0].Date, 0.0);
+    EXPECT_EQ(store[0].DateText.view(), "30.12.1899 00:00");
+}
+
+TEST(TextOrder, CaseAndAccentsFollowTheBaseLetter) {
+    const std::vector<std::string> sorted{"a", "Ä", "äb", "B", "c", "Zebra", "zebra2", "\xff"};
+    for (size_t i = 0; i + 1 < sorted.size(); ++i) {
+        EXPECT_LT(CompareTextIgnoreCase(sorted[i], sorted[i + 1]), 0) << sorted[i] << " < " << sorted[i + 1];
+        EXPECT_GT(CompareTextIgnoreCase(sorted[i + 1], sorted[i]), 0);
+    }
+    EXPECT_EQ(CompareTextIgnoreCase("same", "same"), 0);
+    EXPECT_NE(CompareTextIgnoreCase("ABC", "abc"), 0) << "a total order: ties broken by bytes";
+    EXPECT_LT(CompareTextIgnoreCase("/dir/ä", "/dir/b"), 0) << "after a shared prefix too";
+}
+
+TEST(ZoneIdentifier, RemovesOnlyThatStreamAndRestoresReadOnly) {
+    TempTree tree;
+    const std::string f = tree.file("download.exe");
+    TempTree::attribute(f, "user.Zone.Identifier", "[ZoneTransfer]");
+    TempTree::attribute(f, "user.other", "o");
+    TempTree::attribute(tree.file("no-zone"), "user.other", "o");
+    chmod(f.c_str(), 0555);
+    Tmfs store;
+    scan(store, tree.root());
+    auto hits = byName(store, tree.root());
+    std::string error;
+    EXPECT_EQ(RemoveZoneIdentifier(*hits.at("/download.exe"), error), ZoneRemoval::Removed) << error;
+    EXPECT_EQ(RemoveZoneIdentifier(*hits.at("/no-zone"), error), ZoneRemoval::NotPresent);
+    EXPECT_LT(lgetxattr(f.c_str(), "user.Zone.Identifier", nullptr, 0), 0);
+    EXPECT_EQ(lgetxattr(f.c_str(), "user.other", nullptr, 0), 1);
+    struct stat st;
+    stat(f.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0555u);
+    EXPECT_EQ(RemoveZoneIdentifier(*hits.at("/download.exe"), error), ZoneRemoval::Failed) << "already gone";
+}
