@@ -3,11 +3,11 @@
 #include <cstdint>
 
 namespace platform {
+#ifndef _WIN32
 namespace {
-
 bool isSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
-
 }  // namespace
+#endif
 
 int decodeUtf8(std::string_view s, size_t i, char32_t& cp) {
     const auto b0 = static_cast<unsigned char>(s[i]);
