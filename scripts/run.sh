@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds qen ADS and opens its window on FOLDER; without one, on a small demo tree made in a
+# temporary folder (files and a folder carrying named streams), so the first search shows hits.
+# Installs the Debian packages it needs when they are missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev attr
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target qenADS qenads-cli
+
+folder="${1:-}"
+if [ -z "$folder" ]; then
+    folder="$(mktemp -d /tmp/qenads-demo.XXXXXX)"
+    mkdir -p "$folder/Downloads" "$folder/Projekte/.versteckt"
+    printf 'MZ demo program' > "$folder/Downloads/setup.exe"
+    printf '[ZoneTransfer]\r\nZoneId=3\r\n' > "$folder/zone.txt"
+    setfattr -n user.Zone.Identifier -v "$(cat "$folder/zone.txt")" "$folder/Downloads/setup.exe"
+    printf '%%PDF-1.4 demo' > "$folder/Downloads/Rechnung 2026.pdf"
+    setfattr -n user.Zone.Identifier -v "$(cat "$folder/zone.txt")" "$folder/Downloads/Rechnung 2026.pdf"
+    setfattr -n user.xdg.origin.url -v 'https://example.com/rechnung.pdf' "$folder/Downloads/Rechnung 2026.pdf"
+    printf 'notes' > "$folder/Projekte/.versteckt/notizen.txt"
+    setfattr -n 'user.DosStream.Samba-Stream:$DATA' -v 'written by a Windows client' "$folder/Projekte/.versteckt/notizen.txt"
+    setfattr -n user.Ordnerstream -v 'a stream on a folder' "$folder/Projekte"
+    rm "$folder/zone.txt"
+    echo "Demo tree: $folder (press Alt+S in the window to search it)"
+fi
+exec build/ui/qenADS "$folder"
