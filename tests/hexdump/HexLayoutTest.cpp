@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <ostream>
 #include <vector>
 
 using namespace hexdump;
@@ -17,6 +18,11 @@ struct LayoutCase {
     int bytesPerRow;
     int64_t rowCount;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class LayoutNumbers : public testing::TestWithParam<LayoutCase> {};
 
