@@ -56,7 +56,6 @@ std::unique_ptr<THexDump> shownDump(int cells, int rows)
 {
     auto dump = std::make_unique<THexDump>();
     dump->setFont(testFont());
-    dump->verticalScrollBar()->setStyleSheet({});
     const int barWidth = dump->verticalScrollBar()->sizeHint().width();
     dump->resize(cells * dump->CellWidth() + barWidth, rows * dump->CellHeight() + 5);
     dump->show();
