@@ -1,0 +1,208 @@
+#include "cli/CliOptions.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace cli {
+
+namespace {
+
+bool parseSize(std::string_view text, int64_t& value)
+{
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc() && ptr == end && value >= 0;
+}
+
+std::optional<unsigned> sortColumnOf(std::string_view name)
+{
+    constexpr std::string_view columns[] = {"name", "date", "size", "attributes", "streams"};
+    for (unsigned i = 0; i < std::size(columns); ++i)
+        if (name == columns[i])
+            return i;
+    return std::nullopt;
+}
+
+// Switches without a value.
+struct FlagSpec {
+    std::string_view name;
+    bool CliOptions::*member;
+    bool value;
+};
+
+constexpr FlagSpec flagSpecs[] = {
+    {"--json", &CliOptions::json, true},
+    {"--descending", &CliOptions::descending, true},
+    {"--case-sensitive", &CliOptions::caseSensitive, true},
+    {"--contains-case", &CliOptions::containsCase, true},
+    {"--no-recurse", &CliOptions::recurse, false},
+    {"--no-hidden", &CliOptions::hidden, false},
+    {"--remove-zone-identifier", &CliOptions::removeZoneIdentifier, true},
+};
+
+// Options with a value; `apply` returns an error text, empty when the value was taken.
+struct ValueSpec {
+    std::string_view name;
+    std::string (*apply)(CliOptions&, const std::string&);
+};
+
+const ValueSpec valueSpecs[] = {
+    {"--sort",
+     [](CliOptions& o, const std::string& v) {
+         o.sortColumn = sortColumnOf(v);
+         return o.sortColumn ? std::string()
+                             : "Unbekannte Sortierung: " + v + " (name, date, size, attributes, streams)";
+     }},
+    {"--include", [](CliOptions& o, const std::string& v) { o.includeMasks = v; return std::string(); }},
+    {"--exclude", [](CliOptions& o, const std::string& v) { o.excludeMasks = v; return std::string(); }},
+    {"--contains",
+     [](CliOptions& o, const std::string& v) {
+         o.contains = v;
+         return v.empty() ? std::string("--contains braucht einen Text") : std::string();
+     }},
+    {"--min-size",
+     [](CliOptions& o, const std::string& v) {
+         return parseSize(v, o.minSize) ? std::string() : "Ungültige Größe für --min-size: " + v;
+     }},
+    {"--max-size",
+     [](CliOptions& o, const std::string& v) {
+         return parseSize(v, o.maxSize) ? std::string() : "Ungültige Größe für --max-size: " + v;
+     }},
+    {"--dump",
+     [](CliOptions& o, const std::string& v) {
+         o.command = Command::Dump;
+         o.dumpPath = v;
+         return v.empty() ? std::string("--dump braucht einen Pfad") : std::string();
+     }},
+    {"--stream",
+     [](CliOptions& o, const std::string& v) {
+         o.streamName = v;
+         return v.empty() ? std::string("--stream braucht einen Namen") : std::string();
+     }},
+};
+
+template <typename Spec, size_t N>
+const Spec* findSpec(const Spec (&specs)[N], std::string_view name)
+{
+    for (const Spec& s : specs)
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+// Combinations that make no sense, checked once every argument is read.
+std::string checkCombination(const CliOptions& o)
+{
+    if (o.command == Command::Dump) {
+        if (!o.folders.empty())
+            return "--dump nimmt keine Ordner: " + o.folders.front();
+        return {};
+    }
+    if (o.streamName)
+        return "--stream gilt nur zusammen mit --dump";
+    if (o.folders.empty())
+        return "Kein Ordner angegeben";
+    if (o.minSize > o.maxSize)
+        return "--min-size ist größer als --max-size";
+    return {};
+}
+
+}  // namespace
+
+ParseResult parseCommandLine(const std::vector<std::string>& args)
+{
+    ParseResult result;
+    CliOptions& o = result.options;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            o.folders.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            o.command = Command::Help;
+            return result;
+        }
+        const size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (const FlagSpec* f = findSpec(flagSpecs, name)) {
+            if (equals != std::string::npos) {
+                result.error = "Option " + name + " nimmt keinen Wert";
+                return result;
+            }
+            o.*(f->member) = f->value;
+            continue;
+        }
+        const ValueSpec* spec = findSpec(valueSpecs, name);
+        if (!spec) {
+            result.error = "Unbekannte Option: " + name;
+            return result;
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            result.error = "Option " + name + " braucht einen Wert";
+            return result;
+        }
+        result.error = spec->apply(o, value);
+        if (!result.error.empty())
+            return result;
+    }
+    result.error = checkCombination(o);
+    return result;
+}
+
+std::string helpText()
+{
+    return R"(Aufruf: qenads-cli [Optionen] ORDNER...
+        qenads-cli --dump PFAD [--stream NAME]
+
+Durchsucht die Ordner und alle Unterordner (versteckte eingeschlossen) nach Dateien und
+Ordnern mit benannten Datenströmen (Alternate Data Streams) und gibt je Treffer eine Zeile
+aus: Pfad, Datum, Größe, Attribute und Streams, durch Tabulatoren getrennt. Steuerzeichen
+in Namen erscheinen als #Code (#9 für den Tabulator), so bleibt jeder Treffer eine Zeile.
+
+Ausgabe:
+  --json                    JSON Lines: ein Objekt je Treffer (path, isFolder, date, size,
+                            attributes, attrText, streams mit name, rawName, size, streamId,
+                            type); Bytes, die kein gültiges UTF-8 sind, als \udcXX
+  --sort SPALTE             sortieren nach name, date, size, attributes oder streams
+  --descending              absteigend sortieren (ohne --sort nach dem Namen)
+
+Filter (für Dateien; Ordner mit Streams werden immer gelistet):
+  --include MASKEN          nur Dateien, deren Name auf eine Maske passt, z. B. "*.exe;*.dll"
+  --exclude MASKEN          Dateien, deren Name auf eine Maske passt, auslassen
+  --case-sensitive          Masken mit Groß-/Kleinschreibung vergleichen
+  --min-size N              nur Dateien mit mindestens N Bytes
+  --max-size N              nur Dateien mit höchstens N Bytes
+  --contains TEXT           nur Dateien, deren Inhalt TEXT enthält
+  --contains-case           TEXT mit Groß-/Kleinschreibung suchen
+  --no-recurse              keine Unterordner durchsuchen
+  --no-hidden               versteckte Dateien und Ordner auslassen
+
+Aktionen:
+  --remove-zone-identifier  nach der Suche den Stream Zone.Identifier jedes Treffers
+                            entfernen; jede Entfernung und jeder Fehler wird auf der
+                            Fehlerausgabe gemeldet
+  --dump PFAD               Inhalt der Datei als Hex-Dump ausgeben
+  --stream NAME             mit --dump: den Stream NAME ausgeben, z. B. Zone.Identifier
+                            oder :Zone.Identifier:$DATA
+  -h, --help                diese Hilfe
+
+Masken werden durch "," oder ";" getrennt; "*" passt auf beliebig viele Zeichen, "?" auf eines.
+Die Zusammenfassung, Fortschritt und Meldungen stehen auf der Fehlerausgabe.
+
+Exit-Status: 0 Treffer gefunden, 1 keine Treffer, 2 Fehler (auch wenn ein Ordner fehlt oder
+ein Zone.Identifier nicht entfernt werden konnte), 130 abgebrochen mit Strg+C.
+)";
+}
+
+}  // namespace cli

@@ -1,0 +1,76 @@
+#include "cli/EntryFormat.h"
+
+#include "cli/JsonText.h"
+#include "engine/ads.h"
+#include "tools/qenTools.h"
+
+namespace cli {
+
+namespace {
+
+void makeDisplayTexts(TFileObject& entry)
+{
+    if (entry.SizeText.empty())
+        entry.SizeText.assign(Int64ToDottedStr(entry.Size));
+    if (entry.AttrText.empty())
+        entry.SetAttrText(entry.Attributes);
+}
+
+}  // namespace
+
+std::string streamsText(const TFileObject& entry)
+{
+    std::string text;
+    for (const TStreamRecord& stream : entry.Streams)
+        text += stream.Name + " (" + std::to_string(stream.Size) + ") ";
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string entryLine(TFileObject& entry)
+{
+    makeDisplayTexts(entry);
+    std::string line = EscapeControlChars(entry.FileName);
+    for (std::string_view field : {entry.DateText.view(), entry.SizeText.view(), entry.AttrText.view()}) {
+        line += '\t';
+        line += field;
+    }
+    line += '\t';
+    line += streamsText(entry);
+    return line;
+}
+
+std::string entryJson(TFileObject& entry)
+{
+    makeDisplayTexts(entry);
+    std::string json = "{\"path\":";
+    appendJsonString(json, entry.FileName);
+    json += ",\"isFolder\":";
+    json += entry.IsFolder ? "true" : "false";
+    json += ",\"date\":";
+    appendJsonString(json, entry.DateText.view());
+    json += ",\"size\":" + std::to_string(entry.Size);
+    json += ",\"attributes\":" + std::to_string(entry.Attributes);
+    json += ",\"attrText\":";
+    appendJsonString(json, entry.AttrText.view());
+    json += ",\"streams\":[";
+    bool first = true;
+    for (const TStreamRecord& stream : entry.Streams) {
+        json += first ? "{\"name\":" : ",{\"name\":";
+        first = false;
+        appendJsonString(json, stream.Name);
+        json += ",\"rawName\":";
+        appendJsonString(json, stream.RawName);
+        json += ",\"size\":" + std::to_string(stream.Size);
+        json += ",\"streamId\":" + std::to_string(stream.StreamId);
+        json += ",\"type\":";
+        appendJsonString(json, stream.TypeName);
+        json += '}';
+    }
+    json += "]}";
+    return json;
+}
+
+}  // namespace cli

@@ -1,0 +1,83 @@
+#include "cli/ProgressLine.h"
+
+#include "engine/ads.h"
+#include "tools/qenTools.h"
+
+namespace cli {
+
+namespace {
+
+// A line of 79 characters fits a terminal of 80 columns without wrapping, which "\r" could not
+// undo.
+constexpr size_t lineWidth = 79;
+constexpr auto updateInterval = std::chrono::milliseconds(100);
+
+bool isLeadByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+size_t charCount(std::string_view text)
+{
+    size_t count = 0;
+    for (char c : text)
+        count += isLeadByte(c) ? 1 : 0;
+    return count;
+}
+
+// Byte offset just past the first `chars` characters.
+size_t bytesOfFirstChars(std::string_view text, size_t chars)
+{
+    size_t i = 0;
+    for (size_t seen = 0; i < text.size(); ++i) {
+        if (isLeadByte(text[i]) && seen++ == chars)
+            break;
+    }
+    return i;
+}
+
+}  // namespace
+
+std::string shortenMiddle(std::string_view text, size_t maxChars)
+{
+    const size_t count = charCount(text);
+    if (count <= maxChars)
+        return std::string(text);
+    if (maxChars == 0)
+        return {};
+    const size_t keep = maxChars - 1;  // one character goes to the ellipsis
+    const size_t head = keep - keep / 2;
+    const size_t tail = keep / 2;
+    const size_t tailStart = bytesOfFirstChars(text, count - tail);
+    return std::string(text.substr(0, bytesOfFirstChars(text, head))) + "…" +
+           std::string(text.substr(tailStart));
+}
+
+ProgressLine::ProgressLine(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
+
+void ProgressLine::folderWalked(std::string_view currentFolder)
+{
+    ++folders_;
+    if (!enabled_)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (shownOnce_ && now - lastUpdate_ < updateInterval)
+        return;
+    lastUpdate_ = now;
+    shownOnce_ = true;
+
+    std::string line = "Ordner: " + Int64ToDottedStr(folders_) + "  ";
+    line += shortenMiddle(EscapeControlChars(std::string(currentFolder)), lineWidth - charCount(line));
+    const size_t width = charCount(line);
+    if (width < shownWidth_)
+        line.append(shownWidth_ - width, ' ');
+    shownWidth_ = width;
+    err_ << '\r' << line << std::flush;
+}
+
+void ProgressLine::erase()
+{
+    if (shownWidth_ == 0)
+        return;
+    err_ << '\r' << std::string(shownWidth_, ' ') << '\r' << std::flush;
+    shownWidth_ = 0;
+}
+
+}  // namespace cli

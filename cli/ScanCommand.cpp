@@ -1,0 +1,177 @@
+#include "cli/ScanCommand.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "cli/EntryFormat.h"
+#include "cli/ProgressLine.h"
+#include "engine/ZoneIdentifier.h"
+#include "engine/mfsADS.h"
+#include "platform/Console.h"
+#include "platform/FileSystem.h"
+#include "tools/qenTools.h"
+
+namespace cli {
+
+namespace {
+
+constexpr int exitFound = 0;
+constexpr int exitNothingFound = 1;
+constexpr int exitError = 2;
+constexpr int exitInterrupted = 130;
+
+// Ctrl+C arrives in a signal handler (or on a system thread on Windows): it may only set atomic
+// flags. It stops a running scan directly, so a folder with very many files is not finished
+// first; `interrupted` also covers a Ctrl+C that comes before the scan has reset its Cancel.
+std::atomic<bool> interrupted{false};
+std::atomic<std::atomic<bool>*> cancelOfRunningScan{nullptr};
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
+
+void onCtrlC()
+{
+    interrupted = true;
+    if (std::atomic<bool>* cancel = cancelOfRunningScan.load())
+        *cancel = true;
+}
+
+// Points the Ctrl+C handler at a store while it scans.
+class CancelBinding {
+public:
+    explicit CancelBinding(Tmfs& store) { cancelOfRunningScan = &store.Cancel; }
+    ~CancelBinding() { cancelOfRunningScan = nullptr; }
+    CancelBinding(const CancelBinding&) = delete;
+    CancelBinding& operator=(const CancelBinding&) = delete;
+};
+
+const char* const prefix = "qenads-cli: ";
+
+// Why `folder` cannot be scanned, or empty when it can.
+std::string folderProblem(const std::string& folder)
+{
+    if (!platform::directoryExists(folder))
+        return platform::fileExists(folder) ? "Kein Ordner: " + folder : "Ordner nicht gefunden: " + folder;
+    if (!SupportsStreams(folder))
+        return folder + ": Dies ist kein Laufwerk mit NTFS";
+    if (!platform::Directory::open(folder))
+        return "Ordner kann nicht gelesen werden: " + folder;
+    return {};
+}
+
+myFFRecr criteriaFrom(const CliOptions& o, std::vector<std::string>& folders)
+{
+    myFFRecr criteria;
+    criteria.Masks = o.includeMasks;
+    criteria.ExcludeMasks = o.excludeMasks;
+    criteria.CmpCaseSensitive = o.caseSensitive;
+    criteria.SizeMin = o.minSize;
+    criteria.SizeMax = o.maxSize;
+    criteria.FindString = o.contains;
+    criteria.CmpPatternCase = o.containsCase;
+    criteria.RecurseDirs = o.recurse;
+    criteria.DoHidden = o.hidden;
+    criteria.Folders = &folders;
+    return criteria;
+}
+
+struct RemovalCounts {
+    int removed = 0;
+    int failed = 0;
+};
+
+RemovalCounts removeZoneIdentifiers(const Tmfs& store, std::ostream& err)
+{
+    RemovalCounts counts;
+    for (int i = 0; i < store.Count() && !interrupted; ++i) {
+        const TFileObject& entry = store[i];
+        std::string error;
+        switch (RemoveZoneIdentifier(entry, error)) {
+        case ZoneRemoval::Removed:
+            ++counts.removed;
+            err << "Zone.Identifier entfernt: " << EscapeControlChars(entry.FileName) << '\n';
+            break;
+        case ZoneRemoval::Failed:
+            ++counts.failed;
+            err << prefix << "Zone.Identifier nicht entfernt: " << EscapeControlChars(entry.FileName)
+                << ": " << error << '\n';
+            break;
+        case ZoneRemoval::NotPresent:
+            break;
+        }
+    }
+    return counts;
+}
+
+void printSummary(const Tmfs& store, const RemovalCounts* removal, std::ostream& err)
+{
+    err << "Einträge: " << IntToDottedStr(store.Count()) << ", durchsucht: "
+        << IntToDottedStr(store.FileCount) << " Dateien und " << IntToDottedStr(store.FolderCount)
+        << " Ordner, Gesamtgröße der Dateien: " << Int64ToDottedStr(store.TotalSize) << " Bytes\n";
+    if (store.FailedFolders > 0)
+        err << "Nicht lesbare Ordner: " << IntToDottedStr(store.FailedFolders) << '\n';
+    if (removal) {
+        err << "Zone.Identifier entfernt: " << IntToDottedStr(removal->removed)
+            << ", nicht entfernt: " << IntToDottedStr(removal->failed) << '\n';
+    }
+}
+
+}  // namespace
+
+int runScan(const CliOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
+{
+    platform::onInterrupt(onCtrlC);
+
+    bool hadError = false;
+    std::vector<std::string> folders;
+    for (const std::string& folder : options.folders) {
+        const std::string problem = folderProblem(folder);
+        if (problem.empty()) {
+            folders.push_back(folder);
+        } else {
+            err << prefix << EscapeControlChars(problem) << '\n';
+            hadError = true;
+        }
+    }
+    if (folders.empty())
+        return exitError;
+
+    Tmfs store;
+    {
+        ProgressLine progress(err, showProgress);
+        store.OnFound = [&progress](Tmfs& sender, const std::string& path, const platform::DirEntry& entry) {
+            if (interrupted)
+                sender.Cancel = true;
+            if (!entry.isDotOrDotDot())
+                progress.folderWalked(path);
+        };
+        CancelBinding binding(store);
+        store.Scan(criteriaFrom(options, folders));
+    }
+
+    if (options.sortColumn || options.descending)
+        store.SortBy(options.sortColumn.value_or(0), !options.descending);
+    for (int i = 0; i < store.Count(); ++i)
+        out << (options.json ? entryJson(store[i]) : entryLine(store[i])) << '\n';
+    out.flush();
+
+    RemovalCounts removal;
+    const bool removing = options.removeZoneIdentifier && !interrupted;
+    if (removing) {
+        removal = removeZoneIdentifiers(store, err);
+        hadError = hadError || removal.failed > 0;
+    }
+
+    if (store.Count() == 0)
+        err << "Keine Treffer\n";
+    printSummary(store, removing ? &removal : nullptr, err);
+    if (interrupted) {
+        err << "Abgebrochen: die Ergebnisse sind unvollständig.\n";
+        return exitInterrupted;
+    }
+    if (hadError)
+        return exitError;
+    return store.Count() > 0 ? exitFound : exitNothingFound;
+}
+
+}  // namespace cli

@@ -1,0 +1,168 @@
+// Runs the real qenads-cli binary with its output in files, and builds the trees it scans: real
+// files and folders with real `user.` attributes in a temporary folder.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace clitest {
+
+struct RunResult {
+    int exitCode = -1;  // minus the signal number when a signal ended the program
+    std::string out;
+    std::string err;
+    std::vector<std::string> outLines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+};
+
+inline std::string readWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The environment with TZ=UTC, so that date texts do not depend on the machine's zone.
+inline std::vector<std::string> childEnvironment()
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).substr(0, 3) != "TZ=")
+            env.emplace_back(*e);
+    env.emplace_back("TZ=UTC");
+    return env;
+}
+
+inline std::vector<char*> pointersTo(std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (std::string& t : texts)
+        pointers.push_back(t.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Starts the binary with stdout to `outPath` and stderr to `errPath` (both opened with O_NOCTTY,
+// so a terminal given as stderr does not become the child's controlling terminal).
+inline pid_t startCli(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath)
+{
+    std::vector<std::string> argv{QENADS_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env = childEnvironment();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0600);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointersTo(argv).data(), pointersTo(env).data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        throw std::runtime_error("cannot start " + argv[0]);
+    return pid;
+}
+
+inline int waitForExit(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// A temporary folder: `tree` is what the tests scan, the program's output files lie beside it.
+class TempTree {
+public:
+    TempTree()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qenads-cli-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        base_ = pattern;
+        tree = base_ + "/tree";
+        std::filesystem::create_directory(tree);
+    }
+    ~TempTree()
+    {
+        for (const auto& undo : cleanups_)
+            undo();
+        std::error_code ignored;
+        std::filesystem::remove_all(base_, ignored);
+    }
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    // Whether `user.` attributes can be written here.
+    bool supportsUserAttributes() const
+    {
+        return setxattr(tree.c_str(), "user.qenads-probe", "1", 1, 0) == 0 &&
+               removexattr(tree.c_str(), "user.qenads-probe") == 0;
+    }
+
+    // Creates the file (and its folders) below the tree; returns its full path.
+    std::string file(const std::string& relative, const std::string& content = {})
+    {
+        const std::string path = tree + "/" + relative;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    std::string folder(const std::string& relative)
+    {
+        const std::string path = tree + "/" + relative;
+        std::filesystem::create_directories(path);
+        return path;
+    }
+    // Sets the attribute named exactly `attribute` (with its "user." prefix).
+    static void attribute(const std::string& path, const std::string& attribute, const std::string& value)
+    {
+        if (setxattr(path.c_str(), attribute.c_str(), value.data(), value.size(), 0) != 0)
+            throw std::runtime_error("setxattr " + attribute + " on " + path + " failed");
+    }
+    static bool hasAttribute(const std::string& path, const std::string& attribute)
+    {
+        return getxattr(path.c_str(), attribute.c_str(), nullptr, 0) >= 0;
+    }
+    // Runs once the test ends, before the folder is removed.
+    void onCleanup(std::function<void()> undo) { cleanups_.push_back(std::move(undo)); }
+
+    RunResult run(const std::vector<std::string>& args) const
+    {
+        const std::string outPath = base_ + "/stdout", errPath = base_ + "/stderr";
+        RunResult result;
+        result.exitCode = waitForExit(startCli(args, outPath, errPath));
+        result.out = readWholeFile(outPath);
+        result.err = readWholeFile(errPath);
+        return result;
+    }
+
+    const std::string& base() const { return base_; }
+    std::string tree;
+
+private:
+    std::string base_;
+    std::vector<std::function<void()>> cleanups_;
+};
+
+}  // namespace clitest

@@ -1,0 +1,459 @@
+// The real qenads-cli on real trees: output lines and JSON, exit codes, messages, sorting,
+// filters, Zone.Identifier removal, dumps and Ctrl+C.
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CliProcess.h"
+#include "MiniJson.h"
+
+namespace {
+
+using clitest::RunResult;
+using clitest::TempTree;
+
+// 26 bytes, as browsers write it.
+const std::string zoneText = "[ZoneTransfer]\r\nZoneId=3\r\n";
+
+std::vector<std::string> fields(const std::string& line)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+        out.push_back(line.substr(start, tab - start));
+    out.push_back(line.substr(start));
+    return out;
+}
+
+std::string baseName(const std::string& path)
+{
+    const std::string p = path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+    return p.substr(p.rfind('/') + 1);
+}
+
+// Base names of the listed entries, in output order.
+std::vector<std::string> listedNames(const RunResult& r)
+{
+    std::vector<std::string> names;
+    for (const std::string& line : r.outLines())
+        names.push_back(baseName(fields(line)[0]));
+    return names;
+}
+
+void setModificationTime(const std::string& path, int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    const timespec times[2] = {{timegm(&tm), 0}, {timegm(&tm), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+class CliRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!t.supportsUserAttributes())
+            GTEST_SKIP() << "the temporary folder's file system takes no user. attributes";
+    }
+    TempTree t;
+};
+
+TEST_F(CliRun, ListsEachEntryWithTheColumnTexts)
+{
+    const std::string a = t.file("a.txt", std::string(1234, 'x'));
+    TempTree::attribute(a, "user.Zone.Identifier", zoneText);
+    setModificationTime(a, 2021, 6, 15, 13, 45, 31);
+    const std::string sub = t.folder("sub");
+    TempTree::attribute(sub, "user.DosStream.folderinfo:$DATA", "abc");  // Samba's spelling
+    t.file("sub/plain.txt", "no streams here");
+    const std::string hidden = t.file("sub/.hidden");
+    TempTree::attribute(hidden, "user.empty", "");
+    const std::string ro = t.file("ro.txt", "12");
+    TempTree::attribute(ro, "user.tag", "12345");
+    chmod(ro.c_str(), 0444);
+
+    const RunResult r = t.run({t.tree});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::map<std::string, std::vector<std::string>> rows;
+    for (const std::string& line : r.outLines()) {
+        const std::vector<std::string> f = fields(line);
+        ASSERT_EQ(f.size(), 5u) << line;
+        EXPECT_TRUE(std::regex_match(f[1], std::regex(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d)"))) << line;
+        rows[f[0]] = {f[2], f[3], f[4]};
+    }
+    using Row = std::vector<std::string>;
+    EXPECT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[a], (Row{"1.234", "------  ", "Zone.Identifier (26)"}));
+    EXPECT_EQ(rows[sub + "/"], (Row{"0", "------  ", "folderinfo (3)"}));
+    EXPECT_EQ(rows[hidden], (Row{"0", "-h----  ", "empty (0)"}));
+    EXPECT_EQ(rows[ro], (Row{"2", "--r---  ", "tag (5)"}));
+    EXPECT_NE(r.out.find(a + "\t15.06.2021 13:45\t"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("Einträge: 4, durchsucht: 4 Dateien und 2 Ordner, Gesamtgröße der Dateien: 1.236 Bytes"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(CliRun, StreamsOfOneEntryAreJoinedInOneField)
+{
+    const std::string f = t.file("two");
+    TempTree::attribute(f, "user.Zone.Identifier", zoneText);
+    TempTree::attribute(f, "user.DosStream.extra:$DATA", "123");
+    const RunResult r = t.run({t.tree});
+    ASSERT_EQ(r.outLines().size(), 1u);
+    const std::string streams = fields(r.outLines()[0])[4];
+    EXPECT_TRUE(streams == "Zone.Identifier (26) extra (3)" || streams == "extra (3) Zone.Identifier (26)") << streams;
+}
+
+TEST_F(CliRun, NothingFoundIsStatusOne)
+{
+    t.file("plain.txt", "x");
+    t.folder("empty");
+    const RunResult r = t.run({t.tree});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Keine Treffer"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("durchsucht: 1 Dateien und 2 Ordner"), std::string::npos) << r.err;
+}
+
+TEST_F(CliRun, FolderErrorsAreNamedAndTheOtherFoldersScanned)
+{
+    const std::string hit = t.file("hit");
+    TempTree::attribute(hit, "user.s", "1");
+    const std::string missing = t.base() + "/missing";
+    const std::string notAFolder = t.file("../plainfile");
+    const RunResult r = t.run({missing, "/proc", t.tree, notAFolder});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(listedNames(r), std::vector<std::string>{"hit"});
+    EXPECT_NE(r.err.find("Ordner nicht gefunden: " + missing + "\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/proc: Dies ist kein Laufwerk mit NTFS\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Kein Ordner: " + notAFolder + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Keine Treffer"), std::string::npos);
+
+    const RunResult none = t.run({missing});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_EQ(none.out, "");
+}
+
+TEST_F(CliRun, SortsThroughTheStore)
+{
+    const std::pair<const char*, size_t> files[] = {{"b", 30}, {"C", 10}, {"a", 20}};
+    for (const auto& [name, size] : files)
+        TempTree::attribute(t.file(name, std::string(size, '.')), std::string("user.s") + name, "1");
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {{"--sort", "size"}, {"C", "a", "b"}},
+        {{"--sort=size", "--descending"}, {"b", "a", "C"}},
+        {{"--sort", "name"}, {"a", "b", "C"}},
+        {{"--descending"}, {"C", "b", "a"}},
+        {{"--sort", "streams", "--descending"}, {"C", "b", "a"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.push_back(t.tree);
+        const RunResult r = t.run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(listedNames(r), c.order) << ::testing::PrintToString(c.options);
+    }
+}
+
+TEST_F(CliRun, FiltersNarrowTheFiles)
+{
+    const std::pair<const char*, std::string> files[] = {
+        {"big.bin", std::string(5000, '-') + "needle"},
+        {"Small.TXT", "has NEEDLE"},
+        {"other.txt", "nothing at all"},
+        {".dotfile", "abc"},
+        {"deep/inner.txt", "inner!"},
+    };
+    for (const auto& [name, content] : files)
+        TempTree::attribute(t.file(name, content), "user.Zone.Identifier", zoneText);
+    struct Case {
+        std::vector<std::string> options;
+        std::set<std::string> names;
+    };
+    const Case cases[] = {
+        {{}, {"big.bin", "Small.TXT", "other.txt", ".dotfile", "inner.txt"}},
+        {{"--include", "*.txt"}, {"Small.TXT", "other.txt", "inner.txt"}},
+        {{"--include", "*.txt", "--case-sensitive"}, {"other.txt", "inner.txt"}},
+        {{"--include", "big*;.*"}, {"big.bin", ".dotfile"}},
+        {{"--exclude", "*.TXT"}, {"big.bin", ".dotfile"}},
+        {{"--min-size", "100"}, {"big.bin"}},
+        {{"--max-size", "6"}, {".dotfile", "inner.txt"}},
+        {{"--min-size", "4", "--max-size", "10"}, {"Small.TXT", "inner.txt"}},
+        {{"--contains", "needle"}, {"big.bin", "Small.TXT"}},
+        {{"--contains", "needle", "--contains-case"}, {"big.bin"}},
+        {{"--no-recurse"}, {"big.bin", "Small.TXT", "other.txt", ".dotfile"}},
+        {{"--no-hidden"}, {"big.bin", "Small.TXT", "other.txt", "inner.txt"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.push_back(t.tree);
+        const RunResult r = t.run(args);
+        const std::vector<std::string> listed = listedNames(r);
+        EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), c.names)
+            << ::testing::PrintToString(c.options) << "\n" << r.err;
+    }
+}
+
+TEST_F(CliRun, OddNamesStayOneLineAndValidJson)
+{
+    const std::vector<std::string> names = {"line\nbreak", "tab\there", "caf\xe9", "q\"uote\\", "\xc3\xbc" "ber \xe2\x82\xac"};
+    for (const std::string& name : names)
+        TempTree::attribute(t.file(name, "x"), "user.s\x01tream", "42");
+
+    const RunResult text = t.run({t.tree});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    ASSERT_EQ(text.outLines().size(), names.size()) << text.out;
+    std::set<std::string> shown;
+    for (const std::string& line : text.outLines()) {
+        const std::vector<std::string> f = fields(line);
+        ASSERT_EQ(f.size(), 5u) << line;
+        shown.insert(baseName(f[0]));
+        EXPECT_EQ(f[4], "s#1tream (2)");
+    }
+    EXPECT_EQ(shown, (std::set<std::string>{"line#10break", "tab#9here", "caf\xe9", "q\"uote\\", "\xc3\xbc" "ber \xe2\x82\xac"}));
+
+    const RunResult json = t.run({"--json", t.tree});
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    ASSERT_EQ(json.outLines().size(), names.size());
+    std::set<std::string> paths;
+    for (const std::string& line : json.outLines()) {
+        const auto v = minijson::parse(line);
+        ASSERT_TRUE(v) << "not valid JSON: " << line;
+        const minijson::Value& e = *v;
+        paths.insert(e["path"].text);
+        EXPECT_EQ(e["isFolder"].kind, minijson::Value::Kind::Bool);
+        EXPECT_FALSE(e["isFolder"].boolean);
+        EXPECT_EQ(e["size"].integer(), 1);
+        EXPECT_EQ(e["attributes"].kind, minijson::Value::Kind::Number);
+        EXPECT_EQ(e["attrText"].text, "------  ");
+        EXPECT_EQ(e["date"].text.size(), 16u);
+        ASSERT_EQ(e["streams"].items.size(), 1u);
+        const minijson::Value& s = e["streams"].items[0];
+        EXPECT_EQ(s["name"].text, "s#1tream");
+        EXPECT_EQ(s["rawName"].text, ":s\x01tream:$DATA");
+        EXPECT_EQ(s["size"].integer(), 2);
+        EXPECT_EQ(s["streamId"].integer(), 4);
+        EXPECT_EQ(s["type"].text, "alternate data");
+    }
+    std::set<std::string> expected;
+    for (const std::string& name : names)
+        expected.insert(t.tree + "/" + name);
+    EXPECT_EQ(paths, expected) << "the JSON paths must decode to the exact bytes of the names";
+    EXPECT_NE(json.out.find("caf\\udce9"), std::string::npos);
+}
+
+TEST_F(CliRun, RemovesZoneIdentifiersAndReportsEach)
+{
+    const std::string a = t.file("a", "1");
+    TempTree::attribute(a, "user.Zone.Identifier", zoneText);
+    TempTree::attribute(a, "user.keep", "k");
+    const std::string ro = t.file("readonly", "2");
+    TempTree::attribute(ro, "user.Zone.Identifier", zoneText);
+    chmod(ro.c_str(), 0444);
+    const std::string samba = t.folder("samba");
+    TempTree::attribute(samba, "user.DosStream.Zone.Identifier:$DATA", zoneText);
+    const std::string other = t.file("other", "3");
+    TempTree::attribute(other, "user.keep", "k");
+
+    const RunResult r = t.run({"--remove-zone-identifier", t.tree});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.outLines().size(), 4u) << "the listing shows the streams as they were found";
+    for (const std::string& path : {a, ro, samba + "/"})
+        EXPECT_NE(r.err.find("Zone.Identifier entfernt: " + path + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(other + "\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Zone.Identifier entfernt: 3, nicht entfernt: 0"), std::string::npos) << r.err;
+
+    EXPECT_FALSE(TempTree::hasAttribute(a, "user.Zone.Identifier"));
+    EXPECT_TRUE(TempTree::hasAttribute(a, "user.keep"));
+    EXPECT_FALSE(TempTree::hasAttribute(ro, "user.Zone.Identifier"));
+    EXPECT_FALSE(TempTree::hasAttribute(samba, "user.DosStream.Zone.Identifier:$DATA"));
+    EXPECT_TRUE(TempTree::hasAttribute(other, "user.keep"));
+    struct stat st{};
+    ASSERT_EQ(stat(ro.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u) << "the missing owner write bit is restored";
+}
+
+TEST_F(CliRun, ZoneIdentifierThatCannotBeRemovedIsAnError)
+{
+    const std::string locked = t.file("locked", "1");
+    TempTree::attribute(locked, "user.Zone.Identifier", zoneText);
+    const int fd = open(locked.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    const bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                           (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    close(fd);
+    if (!immutable)
+        GTEST_SKIP() << "cannot make a file immutable here (needs root and a file system with the flag)";
+    t.onCleanup([locked] {
+        const int cleanupFd = open(locked.c_str(), O_RDONLY);
+        int f = 0;
+        ioctl(cleanupFd, FS_IOC_GETFLAGS, &f);
+        f &= ~FS_IMMUTABLE_FL;
+        ioctl(cleanupFd, FS_IOC_SETFLAGS, &f);
+        close(cleanupFd);
+    });
+
+    const RunResult r = t.run({"--remove-zone-identifier", t.tree});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.outLines().size(), 1u);
+    const std::string report = "Zone.Identifier nicht entfernt: " + locked + ": ";
+    const size_t at = r.err.find(report);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_NE(r.err[at + report.size()], '\n') << "the reason is given";
+    EXPECT_TRUE(TempTree::hasAttribute(locked, "user.Zone.Identifier"));
+}
+
+TEST_F(CliRun, DumpsFileAndStreamContent)
+{
+    const std::string f = t.file("download", zoneText);
+    TempTree::attribute(f, "user.Zone.Identifier", zoneText);
+    TempTree::attribute(f, "user.DosStream.samba:$DATA", zoneText);
+    const std::string expected =
+        "00000000: 5B 5A 6F 6E 65 54 72 61 6E 73 66 65 72 5D 0D 0A  [ZoneTransfer]__\n"
+        "00000010: 5A 6F 6E 65 49 64 3D 33 0D 0A                    ZoneId=3__\n";
+    const std::vector<std::string> cases[] = {
+        {"--dump", f},
+        {"--dump", f, "--stream", "Zone.Identifier"},
+        {"--stream=:Zone.Identifier:$DATA", "--dump=" + f},
+        {"--dump", f, "--stream", "samba"},
+    };
+    for (const auto& args : cases) {
+        const RunResult r = t.run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, expected) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.err, "26 Bytes\n");
+    }
+}
+
+TEST_F(CliRun, DumpErrorsAreStatusTwo)
+{
+    const std::string f = t.file("f", "x");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--dump", f, "--stream", "nothere"}, "Stream nothere von " + f + " nicht gefunden"},
+        {{"--dump", t.tree + "/missing"}, "Nicht gefunden: " + t.tree + "/missing"},
+        {{"--dump", t.tree}, "Ist ein Ordner: " + t.tree},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = t.run(c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CliRun, DumpOfLargeContentSaysWhereItWasCut)
+{
+    const std::string f = t.file("large");
+    ASSERT_EQ(truncate(f.c_str(), (16 << 20) + 5), 0);  // sparse: costs no disk
+    const RunResult r = t.run({"--dump", f});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1 << 20);
+    EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1, 10), "00FFFFF0: ");
+    EXPECT_NE(r.err.find("16.777.216 Bytes abgeschnitten"), std::string::npos) << r.err;
+}
+
+TEST_F(CliRun, HelpAndUsageErrors)
+{
+    const RunResult help = t.run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Aufruf: qenads-cli", 0), 0u) << help.out;
+    const RunResult bad = t.run({"--colour", t.tree});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_NE(bad.err.find("Unbekannte Option: --colour"), std::string::npos) << bad.err;
+    EXPECT_EQ(t.run({}).exitCode, 2);
+}
+
+// Ctrl+C with standard error on a terminal. Output to the terminal is stopped (XOFF) before the
+// program starts, so its first progress line blocks it inside the scan; the interrupt therefore
+// always arrives during the walk, and the program must wind down, print what it has, clear its
+// progress line and end with 130.
+TEST_F(CliRun, CtrlCStopsTheScanWithStatus130)
+{
+    for (int i = 0; i < 5; ++i)
+        TempTree::attribute(t.file("d" + std::to_string(i) + "/f"), "user.s", "1");
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        GTEST_SKIP() << "no pseudo terminals here";
+    const std::string slaveName = ptsname(master);
+    const int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios tio{};
+    ASSERT_EQ(tcgetattr(slave, &tio), 0);
+    tio.c_iflag |= IXON;
+    tio.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &tio), 0);
+    ASSERT_EQ(write(master, "\x13", 1), 1);  // XOFF
+    // The line discipline takes input asynchronously.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    const pid_t pid = clitest::startCli({t.tree}, t.base() + "/stdout", slaveName);
+    // Wait until the program sits in its first write to the stopped terminal.
+    const std::string syscallFile = "/proc/" + std::to_string(pid) + "/syscall";
+    bool blocked = false;
+    for (int i = 0; i < 500 && !blocked; ++i) {
+        blocked = clitest::readWholeFile(syscallFile).rfind("1 0x2 ", 0) == 0;  // write(2, …)
+        if (!blocked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!blocked) {
+        kill(pid, SIGKILL);
+        clitest::waitForExit(pid);
+        close(slave);
+        close(master);
+        GTEST_SKIP() << "cannot see the program blocked on the terminal (" << syscallFile << ")";
+    }
+    kill(pid, SIGINT);
+    ASSERT_EQ(write(master, "\x11", 1), 1);  // XON: let it go on
+    close(slave);
+
+    std::string terminal;
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+        terminal.append(buffer, static_cast<size_t>(n));
+    close(master);
+    const int status = clitest::waitForExit(pid);
+
+    EXPECT_EQ(status, 130) << terminal;
+    const std::string out = clitest::readWholeFile(t.base() + "/stdout");
+    EXPECT_LT(std::count(out.begin(), out.end(), '\n'), 5) << "the walk stopped early";
+    EXPECT_NE(terminal.find("\rOrdner: 1  " + t.tree + "/"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("Abgebrochen"), std::string::npos) << terminal;
+    // The progress line is blanked out before the summary.
+    const size_t summary = terminal.find("Einträge:");
+    std::smatch blank;
+    ASSERT_TRUE(std::regex_search(terminal, blank, std::regex("\r {20,}\r"))) << terminal;
+    EXPECT_LT(static_cast<size_t>(blank.position(0)), summary);
+}
+
+}  // namespace
