@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# Scan benchmark of qenads-cli against the baseline scanners in ../shared/bench/: correctness
+# against the generator's manifest, interleaved warm-cache timings on the wide and the deep tree,
+# a path beyond PATH_MAX, system calls per entry, and peak memory against hits and entries.
+# Prints a report; exit status 0 when every check and target is met, 1 when one is missed.
+set -euo pipefail
+
+usage() {
+    cat <<EOF
+Usage: $0 [--trees DIR] [--cli PATH] [--build-dir DIR] [--rounds N] [--warmup N] [--skip-memory]
+
+  --trees DIR      where the test trees live; made when missing, reused when present
+                   (default: \${TMPDIR:-/tmp}/qen-bench-trees)
+  --cli PATH       the qenads-cli to measure (default: build it in Release in --build-dir)
+  --build-dir DIR  build folder for qenads-cli (default: <repo>/build-bench)
+  --rounds N       timed rounds per tree, each running every command once (default 15)
+  --warmup N       untimed rounds before them (default 3)
+  --skip-memory    leave out the peak-memory part (it needs three more wide trees)
+EOF
+}
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/.." && pwd)
+trees=${TMPDIR:-/tmp}/qen-bench-trees
+cli=
+build_dir=$repo/build-bench
+rounds=15
+warmup=3
+memory=1
+while [ $# -gt 0 ]; do
+    case $1 in
+        --trees) trees=$2; shift 2 ;;
+        --cli) cli=$2; shift 2 ;;
+        --build-dir) build_dir=$2; shift 2 ;;
+        --rounds) rounds=$2; shift 2 ;;
+        --warmup) warmup=$2; shift 2 ;;
+        --skip-memory) memory=0; shift ;;
+        -h|--help) usage; exit 0 ;;
+        *) usage >&2; exit 2 ;;
+    esac
+done
+
+# The baselines are kept beside the clone (shared/ next to the repository), not in it.
+tools=${QEN_SHARED_BENCH:-$repo/../shared/bench}
+for f in gen_tree.py xscan.c xscan_at.c; do
+    if [ ! -f "$tools/$f" ]; then
+        echo "scan_benchmark: $tools/$f is missing; the baseline tools are expected in shared/bench/" \
+             "beside the repository (or set QEN_SHARED_BENCH to their folder)" >&2
+        exit 2
+    fi
+done
+tools=$(cd "$tools" && pwd)
+
+source "$repo/scripts/packages.sh"
+ensure_packages python3 gcc libc6-dev strace attr time
+[ -n "$cli" ] || ensure_packages "${BUILD_PACKAGES[@]}"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qen-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+tool() { python3 "$here/bench_tool.py" "$@"; }
+failed=()
+check() {  # check NAME COMMAND...: runs a measuring step, remembers a miss, goes on
+    local name=$1 rc=0; shift
+    "$@" || rc=$?
+    [ $rc -eq 0 ] && return 0
+    [ $rc -eq 1 ] || { echo "scan_benchmark: $name could not be measured" >&2; exit $rc; }
+    failed+=("$name")
+}
+section() { printf '\n== %s\n' "$*"; }
+
+# ---------------------------------------------------------------- tools and trees
+if [ -z "$cli" ]; then
+    echo "Building qenads-cli (Release) in $build_dir ..."
+    cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEN_WITH_GUI=OFF \
+        -DQEN_WITH_TESTS=OFF >/dev/null
+    cmake --build "$build_dir" --target qenads-cli >/dev/null
+    cli=$build_dir/cli/qenads-cli
+fi
+[ -x "$cli" ] || { echo "scan_benchmark: $cli is not an executable" >&2; exit 2; }
+cli=$(cd "$(dirname "$cli")" && pwd)/$(basename "$cli")
+gcc -O2 -o "$work/xscan" "$tools/xscan.c"
+gcc -O2 -pthread -o "$work/xscan_at" "$tools/xscan_at.c"
+
+mkdir -p "$trees"
+trees=$(cd "$trees" && pwd)
+# tree NAME KIND [generator options]: makes $trees/NAME unless it was made with the same options
+tree() {
+    local name=$1 kind=$2; shift 2
+    local root=$trees/$name info=$trees/$name.gen.txt
+    local want="gen_tree.py $kind --seed 42 $*"
+    if [ -d "$root" ] && [ -f "$root.manifest.tsv" ] && [ -f "$info" ] && [ "$(head -n1 "$info")" = "$want" ]; then
+        return 0
+    fi
+    echo "Generating $root ($want) ..."
+    local out
+    out=$(python3 "$tools/gen_tree.py" "$kind" "$root" --seed 42 --force "$@")
+    printf '%s\n%s\n' "$want" "$out" > "$info"
+}
+entries_of() { grep -o '[0-9]* entries' "$trees/$1.gen.txt" | cut -d' ' -f1; }
+hits_of() { grep -o '; [0-9]* hits' "$trees/$1.gen.txt" | tr -dc 0-9; }
+
+tree wide wide
+tree deep deep
+
+section "Machine"
+echo "  kernel $(uname -r), $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at start"
+echo "  qenads-cli: $cli"
+"$work/xscan_at" -v -m at "$trees/deep" 2>&1 >/dev/null | sed 's/^/  xscan_at: /'
+for t in wide deep; do
+    echo "  $t tree: $(tail -n1 "$trees/$t.gen.txt" | sed 's/; manifest.*//')"
+done
+
+# ---------------------------------------------------------------- 1. correctness
+section "1. Hits against the manifest (qenads-cli --json)"
+for t in wide deep; do
+    rc=0; "$cli" --json "$trees/$t" > "$work/$t.json" 2>"$work/$t.err" || rc=$?
+    [ $rc -eq 0 ] || { echo "  qenads-cli $t exited with $rc: $(tail -n2 "$work/$t.err")"; failed+=("hits $t"); }
+    check "hits $t" tool verify "$trees/$t.manifest.tsv" "$work/$t.json" --label "$t" --ignore-root "$trees/$t"
+done
+
+# ---------------------------------------------------------------- 2. timing
+section "2. Warm-cache timings (wall and CPU time of each run; the targets are on wall time)"
+q() { printf '%q ' "$@"; }
+for t in wide deep; do
+    if [ "$t" = wide ]; then targets=(--target 'qenads-cli/xscan<=1.0' --target 'getfattr/qenads-cli>=1.2')
+    else targets=(--target 'qenads-cli/xscan<=0.15' --target 'getfattr/qenads-cli>=12'); fi
+    check "time $t" tool time --title "$t tree" --subtitle "$(entries_of "$t") entries" \
+        --rounds "$rounds" --warmup "$warmup" \
+        --cmd xscan "$(q "$work/xscan" "$trees/$t")" \
+        --cmd 'xscan_at -m at -j1' "$(q "$work/xscan_at" -m at -j1 "$trees/$t")" \
+        --cmd getfattr "$(q getfattr -R -d -m '^user\.' "$trees/$t")" \
+        --cmd qenads-cli "$(q "$cli" "$trees/$t")" \
+        "${targets[@]}"
+done
+
+# ---------------------------------------------------------------- 3. long path
+section "3. A path longer than 4,096 bytes"
+long=$trees/longpath
+[ -f "$trees/longpath.bottom" ] && [ -d "$long" ] || tool longpath "$long" > "$trees/longpath.bottom"
+bottom=$(cat "$trees/longpath.bottom")
+echo "  a chain of 300 folders with 20-character names below $long, a file with a stream at the bottom"
+rc=0; "$cli" --json "$long" > "$work/long.json" 2>"$work/long.err" || rc=$?
+echo "  qenads-cli exit status $rc$( [ -s "$work/long.err" ] && echo ", stderr: $(grep -v '^$' "$work/long.err" | tail -n1)")"
+check "long path" tool longcheck "$bottom" "$work/long.json"
+rc=0; "$work/xscan" "$long" > "$work/long.xscan" 2>"$work/long.xscan.err" || rc=$?
+echo "  contrast, xscan (full paths): exit $rc, $(grep -c . "$work/long.xscan" || true) hits," \
+     "$(grep -c 'File name too long' "$work/long.xscan.err" || true) calls failed with ENAMETOOLONG"
+
+# ---------------------------------------------------------------- 4. system calls
+section "4. System calls per entry (strace -f -o; strace 6.1 prints listxattrat/getxattrat by number)"
+for t in wide deep; do
+    strace -f -o "$work/$t.cli.strace" "$cli" "$trees/$t" >/dev/null 2>&1 || true
+    strace -f -o "$work/$t.at.strace" "$work/xscan_at" -m at -j1 "$trees/$t" >/dev/null 2>&1 || true
+    strace -f -o "$work/$t.xscan.strace" "$work/xscan" "$trees/$t" >/dev/null 2>&1 || true
+    tool syscalls --title "$t tree" --entries "$(entries_of "$t")" \
+        "qenads-cli=$work/$t.cli.strace" "xscan_at -m at=$work/$t.at.strace" "xscan=$work/$t.xscan.strace"
+    rm -f "$work/$t".*.strace
+done
+
+# ---------------------------------------------------------------- 5. memory
+if [ $memory -eq 1 ]; then
+    section "5. Peak memory: grows with hits, not with entries walked"
+    tree mem-small-10pct wide --dirs 200 --file-pct 10
+    tree mem-wide-0pct wide --file-pct 0 --dir-pct 0
+    tree mem-wide-10pct wide --file-pct 10
+    spec() { echo "$1=$trees/$2=$(entries_of "$2")=$(hits_of "$2")"; }
+    check "memory" tool memory --cli "$cli" --runs 3 \
+        --entries-pair small-10pct,wide-1pct --hits-pair wide-0pct,wide-10pct \
+        "$(spec small-10pct mem-small-10pct)" "$(spec wide-0pct mem-wide-0pct)" \
+        "$(spec wide-1pct wide)" "$(spec wide-10pct mem-wide-10pct)"
+fi
+
+section "Summary"
+if [ ${#failed[@]} -eq 0 ]; then
+    echo "  every check and target met"
+else
+    echo "  missed: ${failed[*]}"
+    exit 1
+fi
