@@ -120,37 +120,44 @@ void Tmfs::AddHit(std::string fileName, bool isFolder, const platform::ObjectInf
 
 void Tmfs::SortBy(unsigned Column, bool Ascending) {
     auto threeWay = [](auto a, auto b) { return a < b ? -1 : a > b ? 1 : 0; };
-    auto streamKey = [](const TFileObject& o) {
-        std::string key;
-        for (const TStreamRecord& s : o.Streams) key += s.RawName;
-        return key;
+    auto sortWith = [&](auto compare) {
+        std::sort(items_.begin(), items_.end(), [&](const auto& a, const auto& b) {
+            const int r = compare(*a, *b);
+            return Ascending ? r < 0 : r > 0;
+        });
     };
-    std::function<int(const TFileObject&, const TFileObject&)> compare;
     switch (Column) {
         case 0:
-            compare = [](const TFileObject& a, const TFileObject& b) { return CompareTextIgnoreCase(a.FileName, b.FileName); };
-            break;
+            return sortWith([](const TFileObject& a, const TFileObject& b) {
+                return CompareTextIgnoreCase(a.FileName, b.FileName);
+            });
         case 1:
-            compare = [&](const TFileObject& a, const TFileObject& b) { return threeWay(a.Date, b.Date); };
-            break;
+            return sortWith([&](const TFileObject& a, const TFileObject& b) { return threeWay(a.Date, b.Date); });
         case 2:
-            compare = [&](const TFileObject& a, const TFileObject& b) { return threeWay(a.Size, b.Size); };
-            break;
+            return sortWith([&](const TFileObject& a, const TFileObject& b) { return threeWay(a.Size, b.Size); });
         case 3:
-            compare = [&](const TFileObject& a, const TFileObject& b) { return threeWay(a.Attributes, b.Attributes); };
-            break;
-        case 4:
-            compare = [&](const TFileObject& a, const TFileObject& b) {
-                return CompareTextIgnoreCase(streamKey(a), streamKey(b));
-            };
-            break;
+            return sortWith([&](const TFileObject& a, const TFileObject& b) {
+                return threeWay(a.Attributes, b.Attributes);
+            });
+        case 4: {
+            // The key is every stream's raw name joined; made once per entry, not per comparison.
+            std::vector<std::pair<std::string, std::unique_ptr<TFileObject>>> keyed;
+            keyed.reserve(items_.size());
+            for (auto& item : items_) {
+                std::string key;
+                for (const TStreamRecord& s : item->Streams) key += s.RawName;
+                keyed.emplace_back(std::move(key), std::move(item));
+            }
+            std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+                const int r = CompareTextIgnoreCase(a.first, b.first);
+                return Ascending ? r < 0 : r > 0;
+            });
+            for (size_t i = 0; i < keyed.size(); ++i) items_[i] = std::move(keyed[i].second);
+            return;
+        }
         default:
             return;
     }
-    std::sort(items_.begin(), items_.end(), [&](const auto& a, const auto& b) {
-        const int r = compare(*a, *b);
-        return Ascending ? r < 0 : r > 0;
-    });
 }
 
 void Tmfs::DeleteIndexes(std::vector<int32_t> Indexes) {
