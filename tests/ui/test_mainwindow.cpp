@@ -1,0 +1,516 @@
+// The main window on a temporary tree with real named streams (user. attributes): the search
+// with its notices and progress window, clearing, sorting by header click, finding by typing,
+// the stream pane, closing during a search, and the settings it keeps.
+#include <QtTest>
+
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include "dialogs/Dialog.h"
+#include "engine/TextCompare.h"
+#include "engine/mfsADS.h"
+#include "hexdump/HexDump.h"
+#include "ui/IniFile.h"
+#include "ui/ResultModel.h"
+#include "ui/ShellTree.h"
+#include "ui/Unit1.h"
+#include "ui/WindowSettings.h"
+#include "ui/progress.h"
+
+namespace {
+
+const QByteArray zoneIdentifier = "[ZoneTransfer]\r\nZoneId=3\r\n";  // 26 bytes
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+void setStream(const QString& path, const char* name, const QByteArray& value)
+{
+    QVERIFY2(setxattr(QFile::encodeName(path).constData(), name, value.constData(),
+                      static_cast<size_t>(value.size()), 0) == 0,
+             qPrintable(path));
+}
+
+// Answers every modal message with OK and keeps its text.
+class MessageCatcher : public QObject {
+public:
+    MessageCatcher()
+    {
+        timer_.setInterval(20);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (auto* dialog = qobject_cast<TMessageForm*>(QApplication::activeModalWidget())) {
+                texts << dialog->GetDialogText();
+                dialog->done(1);
+            }
+        });
+        timer_.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void searchListsEveryHit();
+    void searchRefusedWithoutStreams_data();
+    void searchRefusedWithoutStreams();
+    void searchWithoutHits();
+    void headerClickSortsAndKeepsSelection();
+    void typingFindsRow();
+    void selectingRowFillsPane();
+    void paneForEmptyFirstStreamAndVanishedStream();
+    void severalSelectedRows();
+    void cancelFromProgressWindow_data();
+    void cancelFromProgressWindow();
+    void closingDuringSearch();
+    void progressWindow();
+    void settingsRoundTrip();
+    void screenshot();
+
+private:
+    // The window, started with the tree's folder selected and its search run.
+    std::unique_ptr<TfrmQuarvent> searchedWindow();
+    int rowOf(TfrmQuarvent& w, const QString& path) const;
+    QString text(TfrmQuarvent& w, int row, int column) const;
+
+    QTemporaryDir config_;
+    QTemporaryDir dir_;
+    QString root_;
+    QString a_, sub_, emptyFirst_;
+};
+
+void TestMainWindow::initTestCase()
+{
+    QVERIFY(config_.isValid() && dir_.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
+    QApplication::setQuitOnLastWindowClosed(false);
+    SetCountdownTickForTesting(200);  // a notice the catcher misses still ends in 2 s
+
+    root_ = dir_.path();
+    a_ = root_ + "/a.txt";
+    sub_ = root_ + "/sub";
+    emptyFirst_ = sub_ + "/empty_first.bin";
+    writeFile(a_, QByteArray(1234, 'x'));
+    setStream(a_, "user.Zone.Identifier", zoneIdentifier);
+    QVERIFY(chmod(QFile::encodeName(a_).constData(), 0444) == 0);
+    QVERIFY(QDir(root_).mkdir("sub"));
+    setStream(sub_, "user.Folder.Note", "hello");
+    writeFile(emptyFirst_, "content");
+    setStream(emptyFirst_, "user.A.Empty", "");
+    setStream(emptyFirst_, "user.B.Data", "data");
+    writeFile(root_ + "/plain.txt", "no streams");
+}
+
+void TestMainWindow::init()
+{
+    QFile::remove(settingsFilePath());
+}
+
+std::unique_ptr<TfrmQuarvent> TestMainWindow::searchedWindow()
+{
+    auto w = std::make_unique<TfrmQuarvent>(QStringList{root_});
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return w->folderTree()->SelectedFolder() == root_; }))
+        return nullptr;
+    w->Button1Click();
+    return w;
+}
+
+int TestMainWindow::rowOf(TfrmQuarvent& w, const QString& path) const
+{
+    for (int row = 0; row < w.model()->rowCount(); ++row)
+        if (QFile::decodeName(QByteArray::fromStdString((*w.store())[row].FileName)) == path)
+            return row;
+    return -1;
+}
+
+QString TestMainWindow::text(TfrmQuarvent& w, int row, int column) const
+{
+    return w.model()->index(row, column).data().toString();
+}
+
+void TestMainWindow::searchListsEveryHit()
+{
+    MessageCatcher messages;
+    auto w = std::make_unique<TfrmQuarvent>(QStringList{'"' + root_ + '"'});
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(w->windowTitle().startsWith("qen ADS  Version  1.1"));
+    QTRY_COMPARE(w->folderTree()->SelectedFolder(), root_);
+    QCOMPARE(w->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien und Ordner"));
+
+    // The search button's access key (the button clicks a moment later, as it shows the press).
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(w->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien 3"));
+    QVERIFY(messages.texts.isEmpty());
+    QVERIFY(!w->Searching() && w->isEnabled() && !w->SearchProgress());
+    QCOMPARE(w->model()->rowCount(), 3);
+
+    const int a = rowOf(*w, a_);
+    const int sub = rowOf(*w, sub_ + '/');
+    QVERIFY(a >= 0 && sub >= 0 && rowOf(*w, emptyFirst_) >= 0);
+    QCOMPARE(text(*w, a, ResultModel::ColSize), QStringLiteral("1.234"));
+    QCOMPARE(text(*w, a, ResultModel::ColAttributes), QStringLiteral("--r---  "));
+    QCOMPARE(text(*w, a, ResultModel::ColStreams), QStringLiteral("Zone.Identifier (26)"));
+    QCOMPARE(text(*w, a, ResultModel::ColDate).size(), 16);
+    QCOMPARE(text(*w, sub, ResultModel::ColStreams), QStringLiteral("Folder.Note (5)"));
+    QCOMPARE(text(*w, sub, ResultModel::ColSize), QStringLiteral("0"));
+    QVERIFY(!w->model()->index(sub, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(w->model()->index(a, 0).data(Qt::DecorationRole).isNull());
+    QCOMPARE(text(*w, rowOf(*w, emptyFirst_), ResultModel::ColStreams), QStringLiteral("A.Empty (0) B.Data (4)"));
+
+    // Clearing empties the list, the store and the pane.
+    w->resultList()->selectRow(a);
+    QVERIFY(w->hexDump()->isEnabled());
+    w->activateWindow();  // the progress window had the focus
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_L, Qt::AltModifier);
+    QTRY_COMPARE(w->model()->rowCount(), 0);
+    QCOMPARE(w->store()->Count(), 0);
+    QCOMPARE(w->streamList()->count(), 0);
+    QVERIFY(!w->hexDump()->isEnabled());
+    QCOMPARE(w->hexDump()->DataSize(), 0);
+    QCOMPARE(w->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien und Ordner"));
+}
+
+void TestMainWindow::searchRefusedWithoutStreams_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("no folder selected") << QString();
+    QTest::newRow("file system without user attributes") << QStringLiteral("/proc");
+}
+
+void TestMainWindow::searchRefusedWithoutStreams()
+{
+    QFETCH(QString, folder);
+    MessageCatcher messages;
+    TfrmQuarvent w(QStringList{folder.isEmpty() ? root_ : folder});
+    w.show();
+    const QString expected = folder.isEmpty() ? root_ : folder;
+    QTRY_COMPARE(w.folderTree()->SelectedFolder(), expected);
+    if (folder.isEmpty())
+        w.folderTree()->setCurrentIndex(QModelIndex());
+    QCOMPARE(w.folderTree()->SelectedFolder(), folder);
+
+    w.Button1Click();
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY(messages.texts.front().contains("Dies ist kein Laufwerk mit NTFS"));
+    QCOMPARE(w.model()->rowCount(), 0);
+    QVERIFY(!w.Searching() && w.isEnabled());
+}
+
+void TestMainWindow::searchWithoutHits()
+{
+    QTemporaryDir empty;
+    QVERIFY(QDir(empty.path()).mkpath("x/y"));
+    writeFile(empty.path() + "/x/file", "abc");
+    MessageCatcher messages;
+    TfrmQuarvent w(QStringList{empty.path()});
+    w.show();
+    QTRY_COMPARE(w.folderTree()->SelectedFolder(), empty.path());
+    w.Button1Click();
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY(messages.texts.front().contains("Keine Treffer"));
+    QCOMPARE(w.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien 0"));
+    QVERIFY(w.isEnabled());
+}
+
+void TestMainWindow::headerClickSortsAndKeepsSelection()
+{
+    auto w = searchedWindow();
+    QVERIFY(w);
+    QHeaderView* header = w->resultList()->horizontalHeader();
+    const auto click = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    const auto fileNames = [&] {
+        std::vector<std::string> names;
+        for (int row = 0; row < w->store()->Count(); ++row)
+            names.push_back((*w->store())[row].FileName);
+        return names;
+    };
+    const auto ordered = [&](bool ascending) {
+        const std::vector<std::string> names = fileNames();
+        for (size_t i = 1; i < names.size(); ++i) {
+            const int r = CompareTextIgnoreCase(names[i - 1], names[i]);
+            if (ascending ? r > 0 : r < 0)
+                return false;
+        }
+        return true;
+    };
+
+    w->resultList()->selectRow(1);
+    const QStringList paneBefore = [&] {
+        QStringList lines;
+        for (int i = 0; i < w->streamList()->count(); ++i)
+            lines << w->streamList()->item(i)->text();
+        return lines;
+    }();
+
+    click(ResultModel::ColName);  // the first click on "Dateien" sorts descending
+    QVERIFY(ordered(false));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    click(ResultModel::ColName);
+    QVERIFY(ordered(true));
+    click(ResultModel::ColSize);  // another column starts ascending
+    QVERIFY((*w->store())[0].Size <= (*w->store())[1].Size
+            && (*w->store())[1].Size <= (*w->store())[2].Size);
+    click(ResultModel::ColSize);
+    QVERIFY((*w->store())[0].Size >= (*w->store())[2].Size);
+
+    // The row numbers stay selected and the pane keeps what it showed.
+    const QModelIndexList selected = w->resultList()->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.front().row(), 1);
+    QCOMPARE(w->streamList()->count(), paneBefore.size());
+    QCOMPARE(w->streamList()->item(0)->text(), paneBefore.front());
+    QCOMPARE(w->model()->rowCount(), 3);
+}
+
+void TestMainWindow::typingFindsRow()
+{
+    auto w = searchedWindow();
+    QVERIFY(w);
+    ResultView* list = w->resultList();
+    list->setFocus();
+    list->selectRow(0);
+    // Upper case finds the lower-case path; the keys go in one run, so they form one search.
+    const QString typed = (sub_ + "/EMPTY").toUpper();
+    QTest::keyClicks(list, typed);
+    QCOMPARE(list->currentIndex().row(), rowOf(*w, emptyFirst_));
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
+
+    // After the typing pause a new search starts after the current row and wraps round.
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    const int before = list->currentIndex().row();
+    QTest::keyClicks(list, QStringLiteral("/"));
+    QCOMPARE(list->currentIndex().row(), (before + 1) % 3);
+}
+
+void TestMainWindow::selectingRowFillsPane()
+{
+    auto w = searchedWindow();
+    QVERIFY(w);
+    w->resultList()->selectRow(rowOf(*w, a_));
+    QListWidget* lines = w->streamList();
+    QCOMPARE(lines->count(), 1);
+    QCOMPARE(lines->item(0)->text(),
+             "Stream # 1        26 Bytes alternate data - " + a_ + ":Zone.Identifier:$DATA");
+    QVERIFY(lines->selectedItems().isEmpty());
+    QCOMPARE(w->hexDump()->DataSize(), 26);
+    QVERIFY(w->hexDump()->isEnabled());
+
+    // A folder's stream is read through the folder's path without its trailing separator.
+    w->resultList()->selectRow(rowOf(*w, sub_ + '/'));
+    QCOMPARE(lines->count(), 1);
+    QCOMPARE(lines->item(0)->text(),
+             "Stream # 1         5 Bytes alternate data - " + sub_ + ":Folder.Note:$DATA");
+    QCOMPARE(w->hexDump()->DataSize(), 5);
+    QVERIFY(w->hexDump()->isEnabled());
+}
+
+void TestMainWindow::paneForEmptyFirstStreamAndVanishedStream()
+{
+    auto w = searchedWindow();
+    QVERIFY(w);
+    w->resultList()->selectRow(rowOf(*w, emptyFirst_));
+    QListWidget* lines = w->streamList();
+    QCOMPARE(lines->count(), 2);
+    QCOMPARE(lines->item(0)->text(),
+             "Stream # 1         0 Bytes alternate data - " + emptyFirst_ + ":A.Empty:$DATA");
+    QCOMPARE(w->hexDump()->DataSize(), 0);
+    QVERIFY(!w->hexDump()->isEnabled());
+
+    // A line, by mouse or keys, shows its own stream.
+    QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualItemRect(lines->item(1)).center());
+    QCOMPARE(w->hexDump()->DataSize(), 4);
+    QVERIFY(w->hexDump()->isEnabled());
+    lines->setFocus();
+    QTest::keyClick(lines, Qt::Key_Up);
+    QCOMPARE(lines->currentRow(), 0);
+    QCOMPARE(w->hexDump()->DataSize(), 0);
+    QVERIFY(!w->hexDump()->isEnabled());
+
+    // A stream gone from the disk shows nothing, and no message.
+    QVERIFY(removexattr(QFile::encodeName(emptyFirst_).constData(), "user.B.Data") == 0);
+    QTest::keyClick(lines, Qt::Key_Down);
+    QCOMPARE(lines->currentRow(), 1);
+    QCOMPARE(w->hexDump()->DataSize(), 0);
+    QVERIFY(!w->hexDump()->isEnabled());
+    setStream(emptyFirst_, "user.B.Data", "data");
+}
+
+void TestMainWindow::severalSelectedRows()
+{
+    auto w = searchedWindow();
+    QVERIFY(w);
+    QTableView* list = w->resultList();
+    const int a = rowOf(*w, a_);
+    const int sub = rowOf(*w, sub_ + '/');
+    list->selectRow(a);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualRect(w->model()->index(sub, 0)).center());
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 2);
+    QVERIFY(w->streamList()->item(0)->text().endsWith(sub_ + ":Folder.Note:$DATA"));
+
+    // Taking the selection off one of them empties the pane.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualRect(w->model()->index(a, 0)).center());
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(w->streamList()->count(), 0);
+    QCOMPARE(w->hexDump()->DataSize(), 0);
+}
+
+void TestMainWindow::cancelFromProgressWindow_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("Abbrechen") << false;
+    QTest::newRow("close box") << true;
+}
+
+void TestMainWindow::cancelFromProgressWindow()
+{
+    QFETCH(bool, closeBox);
+    QTemporaryDir many;
+    for (int i = 0; i < 40; ++i) {
+        const QString folder = many.path() + QStringLiteral("/d%1").arg(i);
+        QVERIFY(QDir().mkdir(folder));
+        setStream(folder, "user.Note", "x");
+    }
+    MessageCatcher messages;
+    TfrmQuarvent w(QStringList{many.path()});
+    w.show();
+    QTRY_COMPARE(w.folderTree()->SelectedFolder(), many.path());
+
+    bool progressSeen = false;
+    bool stayedOpen = false;
+    QTimer::singleShot(0, &w, [&] {  // runs inside the scan's event processing
+        TFormProgress* progress = w.SearchProgress();
+        if (!progress)
+            return;
+        progressSeen = progress->isVisible() && progress->isEnabled() && !w.isEnabled();
+        if (closeBox) {
+            progress->close();
+            stayedOpen = progress->isVisible();
+        } else {
+            auto* button = progress->findChild<QPushButton*>();
+            button->click();
+            stayedOpen = !button->isEnabled();
+        }
+        QVERIFY(progress->Cancelled);
+    });
+    w.Button1Click();
+
+    QVERIFY(progressSeen);
+    QVERIFY(stayedOpen);
+    QVERIFY(!w.Searching() && !w.SearchProgress() && w.isEnabled());
+    QVERIFY(w.model()->rowCount() < 40);
+    QCOMPARE(w.model()->rowCount(), w.store()->Count());
+}
+
+void TestMainWindow::closingDuringSearch()
+{
+    MessageCatcher messages;
+    TfrmQuarvent w(QStringList{root_});
+    w.show();
+    QTRY_COMPARE(w.folderTree()->SelectedFolder(), root_);
+    bool refused = false;
+    QTimer::singleShot(0, &w, [&] {
+        w.close();
+        refused = w.isVisible() && w.Searching();
+    });
+    w.Button1Click();
+    QVERIFY(refused);
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.Searching());
+    QVERIFY(!w.store());
+    QVERIFY(messages.texts.isEmpty());
+    QVERIFY(QFile::exists(settingsFilePath()));
+}
+
+void TestMainWindow::progressWindow()
+{
+    TFormProgress progress(nullptr);
+    QCOMPARE(progress.windowTitle(), QStringLiteral(" Alternate Data Streams suche"));
+    QCOMPARE(progress.size(), QSize(376, 210));
+    QCOMPARE(progress.shownText(), QStringLiteral("Ordner"));
+    const QString path = "/" + QStringLiteral("verylongfoldername/").repeated(20) + "end/";
+    progress.ShowPath(path);
+    QVERIFY(progress.shownText().contains(QChar(0x2026)));
+    QVERIFY(progress.shownText().startsWith("/verylong"));
+    QVERIFY(progress.shownText().endsWith("end/"));
+    progress.ShowPath(QStringLiteral("/short/"));
+    QCOMPARE(progress.shownText(), QStringLiteral("/short/"));
+}
+
+void TestMainWindow::settingsRoundTrip()
+{
+    {
+        TfrmQuarvent w(QStringList{root_});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE(w.folderTree()->SelectedFolder(), root_);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.setGeometry(100, 50, 800, 443);
+        auto* splitter = qobject_cast<QSplitter*>(w.lowerPane()->parentWidget());
+        splitter->setSizes({200, 150});
+        const int paneHeight = w.lowerPane()->height();
+        QTest::keyClick(&w, Qt::Key_F2);
+        QVERIFY(w.folderPanel()->isHidden());
+        w.close();
+
+        TMemIniFile ini(settingsFilePath());
+        QCOMPARE(ini.ReadString("Form1", "Bounds", ""), QStringLiteral("100;50;800;440;0;"));
+        QCOMPARE(ini.ReadString("Form1", "Path", ""), root_);
+        QCOMPARE(ini.ReadString("Form1", "F2", ""), QStringLiteral("0"));
+        QCOMPARE(ini.ReadInteger("Form1", "pnl2", 0), paneHeight);
+    }
+    // Without a folder argument the stored path and layout come back.
+    TfrmQuarvent w(QStringList{});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_COMPARE(w.folderTree()->SelectedFolder(), root_);
+    QVERIFY(w.folderPanel()->isHidden());
+    QCOMPARE(w.geometry(), QRect(100, 50, 800, 440));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_F2);
+    QVERIFY(!w.folderPanel()->isHidden());
+}
+
+void TestMainWindow::screenshot()
+{
+    auto w = searchedWindow();
+    QVERIFY(w);
+    w->resize(1000, 620);
+    w->resultList()->selectRow(rowOf(*w, a_));
+    QTest::qWait(100);
+    const QString file = QStringLiteral(QEN_TEST_OUTPUT_DIR "/mainwindow.png");
+    QVERIFY(w->grab().save(file));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

@@ -1,0 +1,167 @@
+#include "ui/ResultModel.h"
+
+#include <QFile>
+
+#include "engine/mfsADS.h"
+#include "tools/qenTools.h"
+
+namespace {
+
+QString fromBytes(std::string_view s)
+{
+    return QFile::decodeName(QByteArray(s.data(), static_cast<qsizetype>(s.size())));
+}
+
+char upperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool startsWithUpperAscii(std::string_view text, const QByteArray& upperPrefix)
+{
+    if (text.size() < static_cast<size_t>(upperPrefix.size()))
+        return false;
+    for (qsizetype i = 0; i < upperPrefix.size(); ++i)
+        if (upperAscii(text[static_cast<size_t>(i)]) != upperPrefix[i])
+            return false;
+    return true;
+}
+
+// The texts that are made on first display stay in the entry once made.
+void makeLazyTexts(TFileObject& entry)
+{
+    if (entry.SizeText.empty())
+        entry.SizeText.assign(Int64ToDottedStr(entry.Size));
+    if (entry.AttrText.empty())
+        entry.SetAttrText(entry.Attributes);
+}
+
+}  // namespace
+
+ResultModel::ResultModel(QObject* parent)
+    : QAbstractTableModel(parent), fileCaption_(QStringLiteral("Dateien und Ordner"))
+{
+}
+
+void ResultModel::setStore(Tmfs* store)
+{
+    beginResetModel();
+    store_ = store;
+    rows_ = 0;
+    endResetModel();
+}
+
+void ResultModel::setRowCount(int rows)
+{
+    const int count = store_ ? std::min(std::max(rows, 0), store_->Count()) : 0;
+    if (count == rows_) {
+        if (rows_ > 0)
+            emit dataChanged(index(0, 0), index(rows_ - 1, ColumnCount - 1));
+        return;
+    }
+    beginResetModel();
+    rows_ = count;
+    endResetModel();
+}
+
+void ResultModel::setFileColumnCaption(const QString& caption)
+{
+    fileCaption_ = caption;
+    emit headerDataChanged(Qt::Horizontal, ColName, ColName);
+}
+
+void ResultModel::lv1ColumnClick(int column)
+{
+    sortAscending_ = (column == lastSortColumn_) ? !sortAscending_ : true;
+    lastSortColumn_ = column;
+    if (!store_)
+        return;
+    // The persistent indexes (the selection among them) are left on their row numbers on purpose.
+    emit layoutAboutToBeChanged();
+    store_->SortBy(static_cast<unsigned>(column), sortAscending_);
+    emit layoutChanged();
+    setRowCount(store_->Count());
+}
+
+int ResultModel::lv1DataFind(const QString& typed, int startRow) const
+{
+    if (rows_ == 0 || typed.isEmpty())
+        return -1;
+    QByteArray prefix = QFile::encodeName(typed);
+    for (char& c : prefix)
+        c = upperAscii(c);
+    const int first = (startRow < 0 || startRow >= rows_) ? 0 : startRow;
+    for (int n = 0; n < rows_; ++n) {
+        const int row = (first + n) % rows_;
+        if (startsWithUpperAscii((*store_)[row].FileName, prefix))
+            return row;
+    }
+    return -1;
+}
+
+QString ResultModel::streamsText(const TFileObject& entry)
+{
+    std::string text;
+    for (const TStreamRecord& stream : entry.Streams)
+        text += stream.Name + " (" + std::to_string(stream.Size) + ") ";
+    return fromBytes(text).trimmed();
+}
+
+int ResultModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : rows_;
+}
+
+int ResultModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ResultModel::data(const QModelIndex& index, int role) const
+{
+    if (!store_ || !index.isValid() || index.row() >= rows_ || index.row() >= store_->Count())
+        return {};
+    TFileObject& entry = (*store_)[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case ColName: return fromBytes(entry.FileName);
+        case ColDate: return fromBytes(entry.DateText.view());
+        case ColSize: makeLazyTexts(entry); return fromBytes(entry.SizeText.view());
+        case ColAttributes: makeLazyTexts(entry); return fromBytes(entry.AttrText.view());
+        case ColStreams: return streamsText(entry);
+        }
+        break;
+    case Qt::DecorationRole:
+        if (index.column() == ColName && entry.ImageIndex == 0)
+            return folderIcon_;
+        break;
+    case Qt::TextAlignmentRole:
+        return headerData(index.column(), Qt::Horizontal, role);
+    }
+    return {};
+}
+
+QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::TextAlignmentRole) {
+        switch (section) {
+        case ColDate: return int(Qt::AlignCenter);
+        case ColSize:
+        case ColAttributes: return int(Qt::AlignRight | Qt::AlignVCenter);
+        default: return int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case ColName: return fileCaption_;
+    case ColDate: return QStringLiteral("Datum");
+    case ColSize: return QStringLiteral("Größe");
+    case ColAttributes: return QStringLiteral("Attribute");
+    case ColStreams: return QStringLiteral("Alternate Data Stream");
+    }
+    return {};
+}

@@ -1,0 +1,57 @@
+// The result list's model: a table over the result store (Tmfs) with one row per entry and the
+// columns name, date, size, attributes and streams. It holds no row data of its own, so a store
+// of a million entries costs nothing here; the size and attribute texts are made in the store on
+// first display. The row count is set explicitly (after a search, a clearing, a sort), like a
+// virtual list view's item count, because the store grows behind the model's back during a scan.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QString>
+
+class Tmfs;
+
+class ResultModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { ColName, ColDate, ColSize, ColAttributes, ColStreams, ColumnCount };
+
+    explicit ResultModel(QObject* parent = nullptr);
+
+    // The store the rows come from; null detaches the model (no rows, no more store access).
+    void setStore(Tmfs* store);
+    Tmfs* store() const { return store_; }
+    // The number of rows shown; at most the store's entry count.
+    void setRowCount(int rows);
+
+    void setFileColumnCaption(const QString& caption);
+    QString fileColumnCaption() const { return fileCaption_; }
+    void setFolderIcon(const QIcon& icon) { folderIcon_ = icon; }
+
+    // A header click: the same column again inverts the direction, another column sorts
+    // ascending. The rows keep their numbers, so a selection stays on the same row numbers.
+    void lv1ColumnClick(int column);
+    int LastSortColumn() const { return lastSortColumn_; }
+    bool SortAscending() const { return sortAscending_; }
+
+    // The first row from `startRow` on (wrapping; a start past the end means row 0) whose path
+    // begins with `typed`, upper-casing a to z only; -1 when none does.
+    int lv1DataFind(const QString& typed, int startRow) const;
+
+    // The streams column text: "Name (Size) " of each stream, joined and trimmed.
+    static QString streamsText(const class TFileObject& entry);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    Tmfs* store_ = nullptr;
+    int rows_ = 0;
+    QString fileCaption_;
+    QIcon folderIcon_;
+    int lastSortColumn_ = 0;
+    bool sortAscending_ = true;
+};

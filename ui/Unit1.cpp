@@ -1,0 +1,538 @@
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "dialogs/Dialog.h"
+#include "engine/mfsADS.h"
+#include "hexdump/HexDump.h"
+#include "tools/qenTools.h"
+#include "ui/ResultModel.h"
+#include "ui/ShellTree.h"
+#include "ui/WindowSettings.h"
+#include "ui/progress.h"
+
+// The images live in this static library; nothing else would pull them into the program.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace {
+
+// Each stream line carries the stream it names, so a click loads exactly that stream even when
+// the list has been sorted since, and a path holding ":" needs no parsing.
+constexpr int ObjectPathRole = Qt::UserRole;
+constexpr int RawNameRole = Qt::UserRole + 1;
+
+const QColor barColor(0xEF, 0xEB, 0xDE);
+
+QString fromBytes(const std::string& s)
+{
+    return QFile::decodeName(QByteArray::fromStdString(s));
+}
+
+void makeWhite(QWidget* widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    widget->setPalette(pal);
+}
+
+// The stream list: plain lines, no typing to find.
+class StreamList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    void keyboardSearch(const QString&) override {}
+};
+
+}  // namespace
+
+void ResultView::keyboardSearch(const QString& search)
+{
+    auto* results = qobject_cast<ResultModel*>(model());
+    if (!results || search.isEmpty())
+        return;
+    const bool fresh = !typedTimer_.isValid()
+                       || typedTimer_.restart() > QApplication::keyboardInputInterval();
+    if (!typedTimer_.isValid())
+        typedTimer_.start();
+    typed_ = fresh ? search : typed_ + search;
+
+    // A new search, or the same key typed again and again, moves on past the current row.
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    bool skipCurrent = fresh && current >= 0;
+    QString text = typed_;
+    if (typed_.size() > 1 && typed_.count(typed_.back()) == typed_.size()) {
+        skipCurrent = true;
+        text = typed_.back();
+    }
+    const int start = current < 0 ? 0 : current + (skipCurrent ? 1 : 0);
+    const int row = results->lv1DataFind(text, start);
+    if (row < 0)
+        return;
+    const QModelIndex found = results->index(row, 0);
+    selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(found);
+}
+
+TfrmQuarvent::TfrmQuarvent(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), mfs1(std::make_unique<Tmfs>())
+{
+    initResources();
+    setWindowTitle(QStringLiteral("qen ADS  Version  ")
+                   + QString::fromStdString(GetFileVersionText(2))
+                   + QStringLiteral("  \u2013  Alternate Data Streams finden"));
+    setGeometry(433, 304, 745, 440);
+    setMinimumSize(150, 29);
+
+    model_ = new ResultModel(this);
+    model_->setFolderIcon(QIcon(QStringLiteral(":/icons/folder.png")));
+    model_->setStore(mfs1.get());
+
+    buildMenu();
+    buildLayout();
+    qApp->installEventFilter(this);
+    FormCreate(arguments);
+    lv1->setFocus();
+}
+
+TfrmQuarvent::~TfrmQuarvent()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TfrmQuarvent::buildMenu()
+{
+    QMenu* iProgramm = menuBar()->addMenu(QStringLiteral("Programm"));
+    iExpand = iProgramm->addAction(QStringLiteral("Ordner erweitern, wenn selektiert "));
+    iExpand->setStatusTip(QStringLiteral("Den aktuellen Order erweitern"));
+    iExpand->setCheckable(true);
+    connect(iExpand, &QAction::triggered, this, &TfrmQuarvent::iExpandClick);
+    iShowFiles = iProgramm->addAction(QStringLiteral("Ordner und Dateien anzeigen"));
+    iShowFiles->setStatusTip(QStringLiteral("Datein in der Ordneransicht anzeigen"));
+    iShowFiles->setCheckable(true);
+    connect(iShowFiles, &QAction::triggered, this, &TfrmQuarvent::iShowFilesClick);
+    iProgramm->addSeparator();
+    iClose = iProgramm->addAction(QStringLiteral("Beenden"));
+    iClose->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    connect(iClose, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* iAnsicht = menuBar()->addMenu(QStringLiteral("Ansicht"));
+    iShowExpl = iAnsicht->addAction(QStringLiteral("Dateimanager ein/ausblenden"));
+    iShowExpl->setShortcut(QKeySequence(Qt::Key_F2));
+    connect(iShowExpl, &QAction::triggered, this, &TfrmQuarvent::iShowExplClick);
+    iShowHint = iAnsicht->addAction(QStringLiteral("Hinweise am Mauszeiger"));
+    iShowHint->setCheckable(true);
+    iShowHint->setChecked(true);  // read by eventFilter
+}
+
+QToolBar* TfrmQuarvent::buildToolBar(QWidget* parent)
+{
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setMinimumHeight(24);
+    bar->setStyleSheet(QStringLiteral("QToolBar#ToolBar1 { background: %1; border: none;"
+                                      " border-bottom: 1px solid #a0a0a0; padding: 1px; }")
+                           .arg(barColor.name()));
+
+    // The captions keep their "&": the tool buttons then underline the letter and take
+    // Alt+letter as their access key.
+    auto addButton = [&](const QString& caption, const QString& icon, const QString& hint) {
+        QAction* action = bar->addAction(QIcon(icon), caption);
+        action->setIconText(caption);
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+        return action;
+    };
+    ToolButton2 = addButton(QStringLiteral("&Suche starten  "), QStringLiteral(":/icons/search.png"),
+                            QStringLiteral("Suche beginnen"));
+    ToolButton1 = addButton(QStringLiteral("Ergebnisse &löschen  "), QStringLiteral(":/icons/clear.png"),
+                            QStringLiteral("Ergebnisse löschen"));
+    connect(ToolButton2, &QAction::triggered, this, &TfrmQuarvent::Button1Click);
+    connect(ToolButton1, &QAction::triggered, this, &TfrmQuarvent::ToolButton1Click);
+    return bar;
+}
+
+void TfrmQuarvent::setHint(QWidget* widget, const QString& hint)
+{
+    widget->setToolTip(hint);
+    widget->setStatusTip(hint);
+}
+
+void TfrmQuarvent::buildLayout()
+{
+    sb1 = statusBar();
+    sb1->setFixedHeight(19);
+    sb1->setStyleSheet(QStringLiteral("QStatusBar { background: %1; }").arg(barColor.name()));
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setHandleWidth(5);
+    Splitter1->setChildrenCollapsible(false);
+    setCentralWidget(Splitter1);
+
+    pnl1 = new QWidget(Splitter1);
+    pnl1->setMinimumWidth(182);
+    auto* treeLayout = new QVBoxLayout(pnl1);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    JamShellTree1 = new ShellTree(pnl1);
+    setHint(JamShellTree1, QStringLiteral("Die Ordner Auswahl für die Suche"));
+    treeLayout->addWidget(JamShellTree1);
+
+    Panel1 = new QWidget(Splitter1);
+    makeWhite(Panel1);
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(1, 0, 3, 0);
+    panelLayout->setSpacing(0);
+    ToolBar1 = buildToolBar(Panel1);
+    panelLayout->addWidget(ToolBar1);
+
+    Splitter2 = new QSplitter(Qt::Vertical, Panel1);
+    Splitter2->setHandleWidth(6);
+    Splitter2->setChildrenCollapsible(false);
+    panelLayout->addWidget(Splitter2);
+
+    lv1 = new ResultView(Splitter2);
+    lv1->setModel(model_);
+    lv1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lv1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lv1->setShowGrid(true);
+    lv1->setWordWrap(false);
+    lv1->setMinimumHeight(73);
+    lv1->setIconSize(QSize(16, 16));
+    lv1->verticalHeader()->hide();
+    lv1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    lv1->verticalHeader()->setDefaultSectionSize(std::max(18, lv1->fontMetrics().height() + 4));
+    // The selection stays as visible when the list loses the focus.
+    QPalette listPalette = lv1->palette();
+    listPalette.setColor(QPalette::Inactive, QPalette::Highlight,
+                         listPalette.color(QPalette::Active, QPalette::Highlight));
+    listPalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         listPalette.color(QPalette::Active, QPalette::HighlightedText));
+    lv1->setPalette(listPalette);
+
+    QHeaderView* header = lv1->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(ResultModel::ColName, QHeaderView::Stretch);
+    // 110 as designed, or what a date takes in the font at hand.
+    header->resizeSection(ResultModel::ColDate,
+                          std::max(110, lv1->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 16));
+    header->resizeSection(ResultModel::ColSize, 110);
+    header->resizeSection(ResultModel::ColAttributes, 60);
+    header->resizeSection(ResultModel::ColStreams, 200);
+    connect(header, &QHeaderView::sectionClicked, this, &TfrmQuarvent::lv1ColumnClick);
+    connect(lv1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection&) { lv1SelectItem(selected); });
+
+    pnl2 = new QWidget(Splitter2);
+    makeWhite(pnl2);
+    auto* paneLayout = new QVBoxLayout(pnl2);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    paneLayout->setSpacing(0);
+    ListBox1 = new StreamList(pnl2);
+    ListBox1->setFixedHeight(54);
+    ListBox1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QPalette streamPalette = ListBox1->palette();
+    streamPalette.setColor(QPalette::Text, QColor(0x00, 0x66, 0xCC));
+    ListBox1->setPalette(streamPalette);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TfrmQuarvent::ListBox1Click);
+    paneLayout->addWidget(ListBox1);
+    pnl3 = new QWidget(pnl2);
+    paneLayout->addWidget(pnl3, 1);
+
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter2->setStretchFactor(0, 1);
+    Splitter2->setStretchFactor(1, 0);
+
+    HexDump1 = CreateHexDump(pnl3);
+    QFont dumpFont = HexDump1->font();  // keeps its fixed pitch, takes the window's size
+    dumpFont.setPointSizeF(font().pointSizeF());
+    HexDump1->setFont(dumpFont);
+    HexDump1->SetAddressColor(QColor(0x80, 0x00, 0x00));
+    HexDump1->SetAnsiCharColor(QColor(0x00, 0x00, 0x80));
+    HexDump1->Clear();
+    HexDump1->setEnabled(false);
+}
+
+void TfrmQuarvent::FormCreate(const QStringList& arguments)
+{
+    WindowSettings designed;
+    designed.Left = x();
+    designed.Top = y();
+    designed.Width = width();
+    designed.Height = height();
+    designed.ShellTreeWidth = 198;
+    designed.Pnl2 = 200;
+
+    // The settings file never keeps the window from opening: an unreadable one gives the design.
+    WindowSettings settings = designed;
+    try {
+        settings = loadWindowSettings(settingsFilePath(), designed, availableScreenAreas());
+    } catch (const std::exception&) {
+    }
+
+    if (settings.WindowState == WindowSettings::Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    else
+        setGeometry(settings.bounds());
+
+    const QString folder = startFolder(arguments, settings.Path);
+    if (!folder.isEmpty())
+        JamShellTree1->SetSelectedFolder(folder);
+    JamShellTree1->SetExpandOnSelected(settings.ShellTreeExpand);
+    JamShellTree1->SetShowFiles(settings.ShellTreeFiles);
+    iExpand->setChecked(JamShellTree1->ExpandOnSelected());
+    iShowFiles->setChecked(JamShellTree1->ShowFiles());
+    iShowHint->setChecked(settings.ShowHint);
+    pnl1->setHidden(!settings.F2);
+
+    const int treeWidth = std::max(settings.ShellTreeWidth, pnl1->minimumWidth());
+    const int paneHeight = std::max(settings.Pnl2, 0);
+    pnl1->resize(treeWidth, pnl1->height());
+    pnl2->resize(pnl2->width(), paneHeight);
+    Splitter1->setSizes({treeWidth, std::max(1, width() - treeWidth - Splitter1->handleWidth())});
+    Splitter2->setSizes({std::max(1, height() - paneHeight), paneHeight});
+}
+
+void TfrmQuarvent::saveSettings()
+{
+    WindowSettings settings;
+    const QRect bounds = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    settings.Left = bounds.x();
+    settings.Top = bounds.y();
+    settings.Width = bounds.width();
+    settings.Height = bounds.height();
+    settings.WindowState = isMaximized()   ? WindowSettings::Maximized
+                           : isMinimized() ? WindowSettings::Minimized
+                                           : WindowSettings::Normal;
+    settings.Path = JamShellTree1->SelectedFolder();
+    settings.ShellTreeExpand = JamShellTree1->ExpandOnSelected();
+    settings.ShellTreeFiles = JamShellTree1->ShowFiles();
+    settings.ShowHint = iShowHint->isChecked();
+    settings.F2 = !pnl1->isHidden();
+    settings.ShellTreeWidth = pnl1->width();
+    settings.Pnl2 = pnl2->height();
+    // Neither may a settings file that cannot be written keep the window from closing.
+    try {
+        saveWindowSettings(settingsFilePath(), settings);
+    } catch (const std::exception&) {
+    }
+}
+
+void TfrmQuarvent::closeEvent(QCloseEvent* event)
+{
+    if (searching_) {
+        // The scan still fills the store: stop it first; the search closes the window when the
+        // scan has returned.
+        event->ignore();
+        closeAfterSearch_ = true;
+        if (searchProgress_)
+            searchProgress_->Cancelled = true;
+        mfs1->Cancel = true;
+        return;
+    }
+    if (!closed_) {
+        closed_ = true;
+        model_->setStore(nullptr);
+        mfs1.reset();
+        saveSettings();
+    }
+    event->accept();
+}
+
+bool TfrmQuarvent::eventFilter(QObject* watched, QEvent* event)
+{
+    // "Hinweise am Mauszeiger" switches the tooltips of this window's controls; the status bar
+    // shows the hints regardless.
+    if (event->type() == QEvent::ToolTip && !iShowHint->isChecked()) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this)
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmQuarvent::Button1Click()
+{
+    if (searching_ || !mfs1)
+        return;
+    ProgressCount = 0;
+    ToolButton1Click();
+
+    const std::string folder = JamShellTree1->SelectedFolderBytes();
+    if (folder.empty() || !SupportsStreams(folder)) {
+        ShowCountdownMessage(QStringLiteral("Dies ist kein Laufwerk mit NTFS"), 10);
+        return;
+    }
+
+    searching_ = true;
+    searchProgress_ = new TFormProgress(this);
+    setEnabled(false);
+    searchProgress_->setEnabled(true);
+    searchProgress_->show();
+
+    ProgressCount = 0;
+    auto fresh = std::make_unique<Tmfs>();
+    model_->setStore(fresh.get());
+    mfs1 = std::move(fresh);
+
+    std::vector<std::string> folders{folder};
+    myFFRecr criteria;
+    criteria.Folders = &folders;
+    mfs1->OnFound = [this](Tmfs& sender, const std::string& path, const platform::DirEntry&) {
+        ScanProgress(sender, path);
+    };
+    QString error;
+    try {
+        mfs1->Scan(criteria);
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    mfs1->OnFound = nullptr;
+
+    setEnabled(true);
+    searchProgress_->hide();
+    QCoreApplication::processEvents();
+    delete searchProgress_;
+    searchProgress_ = nullptr;
+    searching_ = false;
+
+    if (closeAfterSearch_) {
+        close();
+        return;
+    }
+    if (!error.isEmpty()) {
+        ShowMessageDlg(QStringLiteral("Die Suche wurde durch einen Fehler beendet:\n") + error,
+                       mkError, Buttons({dbOK}));
+        return;
+    }
+    model_->setFileColumnCaption(QStringLiteral("Dateien ")
+                                 + QString::fromStdString(IntToDottedStr(mfs1->Count())));
+    model_->setRowCount(mfs1->Count());
+    if (model_->rowCount() == 0)
+        ShowCountdownMessage(QStringLiteral("Keine Treffer"), 10);
+}
+
+void TfrmQuarvent::ScanProgress(Tmfs& Sender, const std::string& Path)
+{
+    ++ProgressCount;
+    if (!searchProgress_)
+        return;
+    if (ProgressCount % 10 == 0)
+        searchProgress_->ShowPath(fromBytes(Path));
+    QCoreApplication::processEvents();
+    if (searchProgress_ && searchProgress_->Cancelled)
+        Sender.Cancel = true;
+}
+
+void TfrmQuarvent::ToolButton1Click()
+{
+    HexDump1->Clear();
+    HexDump1->setEnabled(false);
+    ListBox1->clear();
+    model_->setRowCount(0);
+    model_->setFileColumnCaption(QStringLiteral("Dateien und Ordner"));
+    // New results come in the walk's order until a header is clicked again.
+    lv1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    if (mfs1)
+        mfs1->Clear();
+}
+
+void TfrmQuarvent::lv1ColumnClick(int column)
+{
+    model_->lv1ColumnClick(column);
+    lv1->horizontalHeader()->setSortIndicator(
+        column, model_->SortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TfrmQuarvent::lv1SelectItem(const QItemSelection& selected)
+{
+    HexDump1->Clear();
+    HexDump1->setEnabled(false);
+    ListBox1->clear();
+    if (selected.isEmpty() || !mfs1)
+        return;
+
+    // The row selected last: the current one when it is among the new ones.
+    const QModelIndex current = lv1->selectionModel()->currentIndex();
+    int row = -1;
+    if (current.isValid() && selected.contains(current))
+        row = current.row();
+    else
+        for (const QItemSelectionRange& range : selected)
+            row = std::max(row, range.bottom());
+    if (row < 0 || row >= model_->rowCount())
+        return;
+
+    const TFileObject& entry = (*mfs1)[row];
+    const std::string objectPath = entry.ObjectPath();
+    const QString shownPath = fromBytes(objectPath);
+    int position = 0;
+    for (const TStreamRecord& stream : entry.Streams) {
+        ++position;
+        auto* line = new QListWidgetItem(
+            QStringLiteral("Stream # ") + QString::number(position)
+                + QString::fromStdString(Int64ToDottedStr(stream.Size)).rightJustified(10, u' ')
+                + QStringLiteral(" Bytes ") + fromBytes(stream.TypeName) + QStringLiteral(" - ")
+                + shownPath + fromBytes(stream.RawName),
+            ListBox1);
+        line->setData(ObjectPathRole, QByteArray::fromStdString(objectPath));
+        line->setData(RawNameRole, QByteArray::fromStdString(stream.RawName));
+    }
+    if (!entry.Streams.empty() && entry.Streams.front().Size > 0)
+        showStream(objectPath, entry.Streams.front().RawName);
+}
+
+void TfrmQuarvent::ListBox1Click()
+{
+    HexDump1->Clear();
+    HexDump1->setEnabled(false);
+    const QList<QListWidgetItem*> lines = ListBox1->selectedItems();
+    if (lines.isEmpty())
+        return;
+    showStream(lines.front()->data(ObjectPathRole).toByteArray().toStdString(),
+               lines.front()->data(RawNameRole).toByteArray().toStdString());
+}
+
+void TfrmQuarvent::showStream(const std::string& objectPath, const std::string& rawName)
+{
+    HexDump1->LoadFromFile(objectPath, rawName);
+    HexDump1->setEnabled(HexDump1->DataSize() > 0);
+}
+
+void TfrmQuarvent::iExpandClick()
+{
+    JamShellTree1->SetExpandOnSelected(iExpand->isChecked());
+}
+
+void TfrmQuarvent::iShowFilesClick()
+{
+    JamShellTree1->SetShowFiles(iShowFiles->isChecked());
+}
+
+void TfrmQuarvent::iShowExplClick()
+{
+    pnl1->setHidden(!pnl1->isHidden());
+}

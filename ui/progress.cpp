@@ -1,0 +1,105 @@
+#include "ui/progress.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* makePanel(QWidget* parent, int height, bool white)
+{
+    auto* panel = new QWidget(parent);
+    panel->setFixedHeight(height);
+    if (white) {
+        panel->setAutoFillBackground(true);
+        QPalette pal = panel->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        panel->setPalette(pal);
+    }
+    return panel;
+}
+
+}  // namespace
+
+TFormProgress::TFormProgress(QWidget* owner) : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral(" Alternate Data Streams suche"));
+    setModal(false);
+    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
+        setFont(QFont(QStringLiteral("Tahoma"), 8));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    QWidget* pnlTop = makePanel(this, 101, true);
+    auto* Label6 = new QLabel(QStringLiteral("Alternate Data Streams suche"), pnlTop);
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    titleFont.setPixelSize(18);
+    Label6->setFont(titleFont);
+    Label6->move(90, 12);
+    Label6->adjustSize();
+    auto* Label2 = new QLabel(QStringLiteral("Sie können die Suche vorzeitig abbrechen.\n"
+                                             "\n"
+                                             "Die Ergebnisse gehen dadurch nicht verloren, \n"
+                                             "sind aber unvollständig."),
+                              pnlTop);
+    Label2->setGeometry(90, 40, 376 - 90 - 10, 101 - 40);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    QWidget* pnlProgress = makePanel(this, 27, true);
+    QWidget* pnlMessage = makePanel(this, 41, true);
+    Label1 = new QLabel(pnlMessage);
+    Label1->setGeometry(10, 10, 376 - 20, 41 - 10);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    QWidget* Panel1 = makePanel(this, 41, false);
+    Button1 = new QPushButton(QStringLiteral("Abbrechen"), Panel1);
+    Button1->setGeometry(278, 8, 75, 25);
+    Button1->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this, &TFormProgress::Button1Click);
+
+    layout->addWidget(pnlTop);
+    layout->addWidget(pnlProgress);
+    layout->addWidget(pnlMessage);
+    layout->addWidget(Panel1);
+    setFixedSize(376, 210);
+
+    ShowPath(QStringLiteral("Ordner"));
+}
+
+void TFormProgress::ShowPath(const QString& path)
+{
+    fullText_ = path;
+    updateLabel();
+}
+
+QString TFormProgress::shownText() const
+{
+    return Label1->text();
+}
+
+void TFormProgress::updateLabel()
+{
+    Label1->setText(Label1->fontMetrics().elidedText(fullText_, Qt::ElideMiddle, Label1->width()));
+}
+
+void TFormProgress::Button1Click()
+{
+    Cancelled = true;
+    Button1->setEnabled(false);
+}
+
+void TFormProgress::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    Cancelled = true;
+}
+
+void TFormProgress::reject()
+{
+    Cancelled = true;
+}
