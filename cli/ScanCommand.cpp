@@ -52,10 +52,12 @@ std::string folderProblem(const std::string& folder)
 {
     if (!platform::directoryExists(folder))
         return platform::fileExists(folder) ? "Kein Ordner: " + folder : "Ordner nicht gefunden: " + folder;
-    if (!SupportsStreams(folder))
-        return folder + ": Dies ist kein Laufwerk mit NTFS";
+    // Readable first: the volume check asks the folder itself, which fails on a folder the user
+    // may not read, and that is not a question of the volume.
     if (!platform::Directory::open(folder))
         return "Ordner kann nicht gelesen werden: " + folder;
+    if (!SupportsStreams(folder))
+        return folder + ": Dies ist kein Laufwerk mit NTFS";
     return {};
 }
 

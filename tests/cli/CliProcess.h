@@ -3,7 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -64,22 +65,30 @@ inline std::vector<char*> pointersTo(std::vector<std::string>& texts)
 }
 
 // Starts the binary with stdout to `outPath` and stderr to `errPath` (both opened with O_NOCTTY,
-// so a terminal given as stderr does not become the child's controlling terminal).
-inline pid_t startCli(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath)
+// so a terminal given as stderr does not become the child's controlling terminal). With
+// `asUser`, the program runs under that user and group id (the caller must be root).
+inline pid_t startCli(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
+                      std::optional<uid_t> asUser = std::nullopt)
 {
     std::vector<std::string> argv{QENADS_CLI};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = childEnvironment();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0600);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointersTo(argv).data(), pointersTo(env).data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        throw std::runtime_error("cannot start " + argv[0]);
+    std::vector<char*> argp = pointersTo(argv), envp = pointersTo(env);
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0600);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(125);
+        if (asUser && (setgroups(0, nullptr) != 0 || setresgid(*asUser, *asUser, *asUser) != 0 ||
+                       setresuid(*asUser, *asUser, *asUser) != 0))
+            _exit(125);
+        execve(argp[0], argp.data(), envp.data());
+        _exit(127);
+    }
     return pid;
 }
 
@@ -147,11 +156,11 @@ public:
     // Runs once the test ends, before the folder is removed.
     void onCleanup(std::function<void()> undo) { cleanups_.push_back(std::move(undo)); }
 
-    RunResult run(const std::vector<std::string>& args) const
+    RunResult run(const std::vector<std::string>& args, std::optional<uid_t> asUser = std::nullopt) const
     {
         const std::string outPath = base_ + "/stdout", errPath = base_ + "/stderr";
         RunResult result;
-        result.exitCode = waitForExit(startCli(args, outPath, errPath));
+        result.exitCode = waitForExit(startCli(args, outPath, errPath, asUser));
         result.out = readWholeFile(outPath);
         result.err = readWholeFile(errPath);
         return result;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -152,6 +153,30 @@ TEST_F(CliRun, FolderErrorsAreNamedAndTheOtherFoldersScanned)
     const RunResult none = t.run({missing});
     EXPECT_EQ(none.exitCode, 2);
     EXPECT_EQ(none.out, "");
+}
+
+TEST_F(CliRun, UnreadableFolderIsNamedAsSuch)
+{
+    // Root reads every folder, so then the program runs as "nobody".
+    const std::optional<uid_t> user = geteuid() == 0 ? std::optional<uid_t>(65534) : std::nullopt;
+    chmod(t.base().c_str(), 0755);
+    chmod(t.tree.c_str(), 0755);
+    const std::string locked = t.folder("locked");
+    const std::string open = t.folder("open");
+    TempTree::attribute(t.file("open/hit"), "user.s", "1");
+    chmod(t.file("open/hit").c_str(), 0644);
+    chmod(open.c_str(), 0755);
+    chmod(locked.c_str(), 0);
+    t.onCleanup([locked] { chmod(locked.c_str(), 0700); });
+
+    const RunResult start = t.run({locked, open}, user);
+    EXPECT_EQ(start.exitCode, 2) << start.err;
+    EXPECT_NE(start.err.find("Ordner kann nicht gelesen werden: " + locked + "\n"), std::string::npos) << start.err;
+    EXPECT_EQ(listedNames(start), std::vector<std::string>{"hit"});
+
+    const RunResult below = t.run({t.tree}, user);
+    EXPECT_EQ(below.exitCode, 0) << "a subfolder that cannot be read is counted, not an error";
+    EXPECT_NE(below.err.find("Nicht lesbare Ordner: 1\n"), std::string::npos) << below.err;
 }
 
 TEST_F(CliRun, SortsThroughTheStore)
