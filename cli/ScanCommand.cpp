@@ -138,18 +138,19 @@ int runScan(const CliOptions& options, std::ostream& out, std::ostream& err, boo
     if (folders.empty())
         return exitError;
 
+    ProgressLine progress(err, showProgress);
     Tmfs store;
+    store.OnFound = [&progress](Tmfs& sender, const std::string& path, const platform::DirEntry& entry) {
+        if (interrupted)
+            sender.Cancel = true;
+        if (!entry.isDotOrDotDot())
+            progress.folderWalked(path);
+    };
     {
-        ProgressLine progress(err, showProgress);
-        store.OnFound = [&progress](Tmfs& sender, const std::string& path, const platform::DirEntry& entry) {
-            if (interrupted)
-                sender.Cancel = true;
-            if (!entry.isDotOrDotDot())
-                progress.folderWalked(path);
-        };
         CancelBinding binding(store);
         store.Scan(criteriaFrom(options, folders));
     }
+    progress.erase();
 
     if (options.sortColumn || options.descending)
         store.SortBy(options.sortColumn.value_or(0), !options.descending);
