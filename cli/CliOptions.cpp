@@ -177,8 +177,8 @@ Ausgabe:
   --sort SPALTE             sortieren nach name, date, size, attributes oder streams
   --descending              absteigend sortieren (ohne --sort nach dem Namen)
 
-Filter (für Dateien; Ordner mit Streams werden immer gelistet):
-  --include MASKEN          nur Dateien, deren Name auf eine Maske passt, z. B. "*.exe;*.dll"
+Filter (Masken, Größe und Inhalt gelten nur für Dateien):
+  --include MASKEN          nur Dateien, deren Name auf eine Maske passt ("*.exe;*.dll")
   --exclude MASKEN          Dateien, deren Name auf eine Maske passt, auslassen
   --case-sensitive          Masken mit Groß-/Kleinschreibung vergleichen
   --min-size N              nur Dateien mit mindestens N Bytes
