@@ -165,43 +165,48 @@ std::string helpText()
     return R"(Aufruf: qenads-cli [Optionen] ORDNER...
         qenads-cli --dump PFAD [--stream NAME]
 
-Durchsucht die Ordner und alle Unterordner (versteckte eingeschlossen) nach Dateien und
-Ordnern mit benannten Datenströmen (Alternate Data Streams) und gibt je Treffer eine Zeile
-aus: Pfad, Datum, Größe, Attribute und Streams, durch Tabulatoren getrennt. Steuerzeichen
-in Namen erscheinen als #Code (#9 für den Tabulator), so bleibt jeder Treffer eine Zeile.
+Durchsucht die Ordner und alle Unterordner (versteckte eingeschlossen) nach
+Dateien und Ordnern mit benannten Datenströmen (Alternate Data Streams) und
+gibt je Treffer eine Zeile aus: Pfad, Datum, Größe, Attribute und Streams,
+durch Tabulatoren getrennt. Steuerzeichen in Namen erscheinen als #Code
+(#9 für den Tabulator), so bleibt jeder Treffer eine Zeile.
 
 Ausgabe:
-  --json                    JSON Lines: ein Objekt je Treffer (path, isFolder, date, size,
-                            attributes, attrText, streams mit name, rawName, size, streamId,
-                            type); Bytes, die kein gültiges UTF-8 sind, als \udcXX
-  --sort SPALTE             sortieren nach name, date, size, attributes oder streams
-  --descending              absteigend sortieren (ohne --sort nach dem Namen)
+  --json              JSON Lines: ein Objekt je Treffer (path, isFolder, date,
+                      size, attributes, attrText, streams mit name, rawName,
+                      size, streamId, type); Bytes, die kein gültiges UTF-8
+                      sind, erscheinen als \udcXX
+  --sort SPALTE       sortieren nach name, date, size, attributes oder streams
+  --descending        absteigend sortieren (ohne --sort nach dem Namen)
 
 Filter (Masken, Größe und Inhalt gelten nur für Dateien):
-  --include MASKEN          nur Dateien, deren Name auf eine Maske passt ("*.exe;*.dll")
-  --exclude MASKEN          Dateien, deren Name auf eine Maske passt, auslassen
-  --case-sensitive          Masken mit Groß-/Kleinschreibung vergleichen
-  --min-size N              nur Dateien mit mindestens N Bytes
-  --max-size N              nur Dateien mit höchstens N Bytes
-  --contains TEXT           nur Dateien, deren Inhalt TEXT enthält
-  --contains-case           TEXT mit Groß-/Kleinschreibung suchen
-  --no-recurse              keine Unterordner durchsuchen
-  --no-hidden               versteckte Dateien und Ordner auslassen
+  --include MASKEN    nur Dateien, deren Name auf eine Maske passt
+  --exclude MASKEN    Dateien, deren Name auf eine Maske passt, auslassen
+  --case-sensitive    Masken mit Groß-/Kleinschreibung vergleichen
+  --min-size N        nur Dateien mit mindestens N Bytes
+  --max-size N        nur Dateien mit höchstens N Bytes
+  --contains TEXT     nur Dateien, deren Inhalt TEXT enthält
+  --contains-case     TEXT mit Groß-/Kleinschreibung suchen
+  --no-recurse        keine Unterordner durchsuchen
+  --no-hidden         versteckte Dateien und Ordner auslassen
+Masken werden durch "," oder ";" getrennt, z. B. "*.exe;*.dll"; "*" passt auf
+beliebig viele Zeichen, "?" auf eines.
 
 Aktionen:
-  --remove-zone-identifier  nach der Suche den Stream Zone.Identifier jedes Treffers
-                            entfernen; jede Entfernung und jeder Fehler wird auf der
-                            Fehlerausgabe gemeldet
-  --dump PFAD               Inhalt der Datei als Hex-Dump ausgeben
-  --stream NAME             mit --dump: den Stream NAME ausgeben, z. B. Zone.Identifier
-                            oder :Zone.Identifier:$DATA
-  -h, --help                diese Hilfe
+  --remove-zone-identifier
+                      nach der Suche den Stream Zone.Identifier jedes Treffers
+                      entfernen; jede Entfernung und jeder Fehler wird auf der
+                      Fehlerausgabe gemeldet
+  --dump PFAD         Inhalt der Datei als Hex-Dump ausgeben
+  --stream NAME       mit --dump: den Stream NAME ausgeben, z. B.
+                      Zone.Identifier oder :Zone.Identifier:$DATA
+  -h, --help          diese Hilfe
 
-Masken werden durch "," oder ";" getrennt; "*" passt auf beliebig viele Zeichen, "?" auf eines.
-Die Zusammenfassung, Fortschritt und Meldungen stehen auf der Fehlerausgabe.
+Fortschritt, Meldungen und die Zusammenfassung stehen auf der Fehlerausgabe.
 
-Exit-Status: 0 Treffer gefunden, 1 keine Treffer, 2 Fehler (auch wenn ein Ordner fehlt oder
-ein Zone.Identifier nicht entfernt werden konnte), 130 abgebrochen mit Strg+C.
+Exit-Status: 0 Treffer gefunden, 1 keine Treffer, 2 Fehler (auch wenn ein
+Ordner fehlt oder ein Zone.Identifier nicht entfernt werden konnte),
+130 abgebrochen mit Strg+C.
 )";
 }
 
