@@ -146,7 +146,7 @@ int runScan(const CliOptions& options, std::ostream& out, std::ostream& err, boo
         if (!entry.isDotOrDotDot())
             progress.folderWalked(path);
     };
-    {
+    if (!interrupted) {
         CancelBinding binding(store);
         store.Scan(criteriaFrom(options, folders));
     }
