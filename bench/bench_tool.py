@@ -36,6 +36,13 @@ def stream_key(stream):
     return "user.%s=%d" % (name, stream["size"])
 
 
+def shown(path):
+    text = os.fsdecode(path)
+    if len(text) <= 160:
+        return text
+    return "%s...%s (%d bytes)" % (text[:50], text[-70:], len(path))
+
+
 def load_manifest(path):
     expected = {}
     with open(path, "rb") as fh:
@@ -77,7 +84,7 @@ def cmd_verify(a):
                                ("extra", extra, lambda p: got[p]),
                                ("different", wrong, lambda p: "expected %s, got %s" % (expected[p], got[p]))):
         for p in paths[:a.show]:
-            print("    %s: %s  %s" % (title, os.fsdecode(p), show(p)))
+            print("    %s: %s  %s" % (title, shown(p), show(p)))
         if len(paths) > a.show:
             print("    ... %d more %s" % (len(paths) - a.show, title))
     sys.exit(0 if ok else 1)

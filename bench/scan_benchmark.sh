@@ -134,7 +134,7 @@ for t in wide deep; do
 done
 
 # ---------------------------------------------------------------- 3. long path
-section "3. A path longer than 4,096 bytes"
+section "3. Deep folders: a path longer than 4,096 bytes, more levels than open files"
 long=$trees/longpath
 [ -f "$trees/longpath.bottom" ] && [ -d "$long" ] || tool longpath "$long" > "$trees/longpath.bottom"
 bottom=$(cat "$trees/longpath.bottom")
@@ -145,6 +145,16 @@ check "long path" tool longcheck "$bottom" "$work/long.json"
 rc=0; "$work/xscan" "$long" > "$work/long.xscan" 2>"$work/long.xscan.err" || rc=$?
 echo "  contrast, xscan (full paths): exit $rc, $(grep -c . "$work/long.xscan" || true) hits," \
      "$(grep -c 'File name too long' "$work/long.xscan.err" || true) calls failed with ENAMETOOLONG"
+
+# A walk that holds one open folder per level runs out of descriptors below the usual soft
+# limit of 1024 long before any path limit: scan a chain deeper than that under that limit.
+tree deep1500 deep --depth 1500
+echo "  a chain 1,500 folders deep, scanned with the usual soft limit of 1024 open files:"
+rc=0; (ulimit -Sn 1024 2>/dev/null || true; exec "$cli" --json "$trees/deep1500") > "$work/deep1500.json" \
+    2>"$work/deep1500.err" || rc=$?
+echo "  qenads-cli exit status $rc, stderr: $(grep -v '^$' "$work/deep1500.err" | tail -n2 | paste -sd' ')"
+check "1,500 levels under 1024 open files" \
+    tool verify "$trees/deep1500.manifest.tsv" "$work/deep1500.json" --label deep1500 --ignore-root "$trees/deep1500" --show 1
 
 # ---------------------------------------------------------------- 4. system calls
 section "4. System calls per entry (strace -f -o; strace 6.1 prints listxattrat/getxattrat by number)"
