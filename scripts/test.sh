@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev attr ntfs-3g fuse3 \
-    xvfb xdotool x11-apps g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+    xvfb xdotool x11-apps x11-utils imagemagick g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# End to end: the real program under a private X server. It is started with a folder that holds
+# files with named streams, searches it with the search button's access key, is brought to the
+# front by a second start (which must end at once with exit code 0), and is closed with its
+# Alt+F4 shortcut; then its settings file must hold the window's values and the start folder.
+#
+# Usage: e2e_window.sh <path of qenADS> <build folder>. Exit code 77: the machine cannot run
+# this test (the reason is printed). Screenshots go to <build folder>/e2e_window*.png.
+set -u
+
+program=$1
+build=$2
+
+skip() { echo "SKIP: $*"; exit 77; }
+fail() { echo "FAIL: $*"; exit 1; }
+
+for tool in Xvfb xdotool xmessage setfattr import; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed (packages xvfb, xdotool, x11-utils, attr, imagemagick)"
+done
+[ -x "$program" ] || fail "no program at $program"
+mkdir -p "$build" && build=$(cd "$build" && pwd)
+
+work=$(mktemp -d "$build/e2e_window.XXXXXX")
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The folder tree to search: named streams as user. attributes. The test data lives in the build
+# folder, because a temporary folder in memory may refuse user. attributes.
+data="$work/data with blank"
+mkdir -p "$data/docs" "$data/sub/deeper" "$data/plain"
+printf 'report\n' >"$data/docs/report.txt"
+printf '\0\1\2\3' >"$data/sub/deeper/blob.bin"
+printf 'nothing\n' >"$data/plain/none.txt"
+setfattr -n user.Zone.Identifier -v $'[ZoneTransfer]\r\nZoneId=3\r\n' "$data/docs/report.txt" 2>/dev/null ||
+    skip "the file system of $build does not take user. attributes"
+setfattr -n user.thumbnail -v 0x0102030405 "$data/sub/deeper/blob.bin"
+setfattr -n user.note -v 'a folder stream' "$data/sub"
+other="$work/other"
+mkdir -p "$other"
+
+# A private X server on a display number it picks itself, a private home and settings folder.
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || skip "Xvfb did not start: $(tail -3 "$work/xvfb.log")"
+export DISPLAY=":$(head -1 "$work/display")"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+unset SESSION_MANAGER
+settings="$XDG_CONFIG_HOME/qenADS/qenADS.ini"
+
+# The id of the visible window of process $1 ("-": any process) whose title matches $2, waited
+# for up to $3 seconds.
+wait_window() {
+    local id owner=()
+    [ "$1" = - ] || owner=(--pid "$1")
+    for _ in $(seq $(($3 * 10))); do
+        id=$(xdotool search --onlyvisible "${owner[@]}" --name "$2" 2>/dev/null | head -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+visible_windows() { xdotool search --onlyvisible --pid "$1" --name '.' 2>/dev/null | wc -l; }
+focused_title() { xdotool getwindowfocus getwindowname 2>/dev/null; }
+screenshot() { import -window root "$build/$1" 2>/dev/null || echo "note: no screenshot $1"; }
+# Waits up to $2 seconds for process $1 to end; its exit code in $exit_code.
+wait_exit() {
+    for _ in $(seq $(($2 * 10))); do
+        kill -0 "$1" 2>/dev/null || { wait "$1"; exit_code=$?; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+title='^qen ADS  Version  1\.1'
+
+# 1. The first start shows the window with the folder selected.
+"$program" "$data" >"$work/first.log" 2>&1 &
+first=$!
+pids+=($first)
+main=$(wait_window "$first" "$title" 20) || fail "no window titled 'qen ADS  Version  1.1…' ($(cat "$work/first.log"))"
+echo "window: $(xdotool getwindowname "$main")"
+sleep 1
+
+# 2. Alt+S runs the search. It finds hits, so no notice ("Keine Treffer", "Dies ist kein
+#    Laufwerk mit NTFS") opens: once the progress window is gone, the main window is the only
+#    visible window of the program.
+xdotool windowfocus --sync "$main"
+xdotool key --clearmodifiers alt+s
+sleep 2
+for _ in $(seq 100); do [ "$(visible_windows "$first")" -le 1 ] && break; sleep 0.1; done
+screenshot e2e_window.png
+[ "$(visible_windows "$first")" -eq 1 ] ||
+    fail "after the search the program shows $(visible_windows "$first") windows (a notice instead of rows?)"
+
+# 3. Another window takes the front; a second start with another folder ends at once with exit
+#    code 0, opens no window, and brings the first instance's window back to the front.
+xmessage -geometry 1280x1024+0+0 'in front' &
+cover=$!
+pids+=($cover)
+cover_id=$(wait_window - '^xmessage$' 10) || fail "the covering window did not show"
+xdotool windowfocus --sync "$cover_id"
+[[ "$(focused_title)" =~ $title ]] && fail "the covering window did not take the focus"
+start=$(date +%s)
+timeout 20 "$program" "$other" >"$work/second.log" 2>&1
+second_code=$?
+[ "$second_code" -eq 0 ] || fail "the second start ended with exit code $second_code ($(cat "$work/second.log"))"
+[ $(($(date +%s) - start)) -le 5 ] || fail "the second start took more than 5 seconds"
+for _ in $(seq 50); do [[ "$(focused_title)" =~ $title ]] && break; sleep 0.1; done
+screenshot e2e_window_raised.png
+[[ "$(focused_title)" =~ $title ]] || fail "the first window did not come to the front (focus: $(focused_title))"
+kill "$cover" 2>/dev/null
+
+# 4. Alt+F4 (the menu's "Beenden") closes the window properly; the settings are written.
+xdotool windowfocus --sync "$main"
+xdotool key --clearmodifiers alt+F4
+wait_exit "$first" 10 || fail "the window did not close on Alt+F4"
+[ "$exit_code" -eq 0 ] || fail "the program ended with exit code $exit_code"
+[ -f "$settings" ] || fail "no settings file at $settings"
+echo "--- $settings"
+cat "$settings"
+grep -qx '\[Form1\]' "$settings" || fail "no section [Form1]"
+bounds=$(grep '^Bounds=' "$settings") || fail "no Bounds"
+[[ "$bounds" =~ ^Bounds=-?[0-9]+\;-?[0-9]+\;[0-9]+\;([0-9]+)\;0\;$ ]] || fail "Bounds of a normal window expected, got $bounds"
+[ $((BASH_REMATCH[1] % 4)) -eq 0 ] || fail "the stored height is no multiple of 4: $bounds"
+grep -qxF "Path=$data" "$settings" || fail "Path is not the start folder (the second start must not change it)"
+for key in ShellTreeExpand ShellTreeFiles ShowHint F2 ShellTreeWidth pnl2; do
+    grep -q "^$key=" "$settings" || fail "no key $key"
+done
+
+# 5. The guard is free again: a new start opens its window and selects the stored folder.
+"$program" >"$work/third.log" 2>&1 &
+third=$!
+pids+=($third)
+main=$(wait_window "$third" "$title" 20) || fail "no window after a new start ($(cat "$work/third.log"))"
+xdotool windowfocus --sync "$main"
+xdotool key --clearmodifiers alt+F4
+wait_exit "$third" 10 || fail "the window of the new start did not close"
+grep -qxF "Path=$data" "$settings" || fail "the stored folder did not survive a run"
+echo "PASS"
