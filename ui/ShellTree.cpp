@@ -25,6 +25,9 @@ ShellTree::ShellTree(QWidget* parent) : QTreeView(parent), FModel(new QFileSyste
     for (int column = 1; column < FModel->columnCount(); ++column)
         hideColumn(column);
     header()->hide();
+    // Deep folders scroll sideways instead of cutting their names short.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setIndentation(19);
     setFrameShape(QFrame::NoFrame);
     setUniformRowHeights(true);
