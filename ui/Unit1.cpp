@@ -449,6 +449,8 @@ void TfrmQuarvent::ScanProgress(Tmfs& Sender, const std::string& Path)
 
 void TfrmQuarvent::ToolButton1Click()
 {
+    if (searching_)  // the running scan still fills the store
+        return;
     HexDump1->Clear();
     HexDump1->setEnabled(false);
     ListBox1->clear();

@@ -5,6 +5,9 @@
 
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolTip>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -82,6 +85,8 @@ private slots:
     void closingDuringSearch();
     void progressWindow();
     void settingsRoundTrip();
+    void unusableSettingsFolder();
+    void hints();
     void screenshot();
 
 private:
@@ -499,6 +504,64 @@ void TestMainWindow::settingsRoundTrip()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_F2);
     QVERIFY(!w.folderPanel()->isHidden());
+}
+
+void TestMainWindow::unusableSettingsFolder()
+{
+    // The settings folder cannot be made (a file is in its way): the window still opens with
+    // its design, searches, and closes.
+    QTemporaryFile blocker;
+    QVERIFY(blocker.open());
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker.fileName()));
+    {
+        MessageCatcher messages;
+        TfrmQuarvent w(QStringList{root_});
+        w.show();
+        QCOMPARE(w.geometry().size(), QSize(745, 440));
+        QTRY_COMPARE(w.folderTree()->SelectedFolder(), root_);
+        w.Button1Click();
+        QCOMPARE(w.model()->rowCount(), 3);
+        QVERIFY(w.close());
+    }
+    qputenv("XDG_CONFIG_HOME", saved);
+}
+
+void TestMainWindow::hints()
+{
+    TfrmQuarvent w(QStringList{root_});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QAction* showHint = nullptr;
+    for (QAction* menu : w.menuBar()->actions())
+        for (QAction* item : menu->menu()->actions())
+            if (item->text() == QStringLiteral("Hinweise am Mauszeiger"))
+                showHint = item;
+    QVERIFY(showHint && showHint->isChecked());
+
+    const QString hint = QStringLiteral("Die Ordner Auswahl für die Suche");
+    QWidget* tree = w.folderTree();
+    const auto hover = [&] {
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), tree->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(tree, &enter);
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), tree->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(tree, &help);
+    };
+    hover();
+    QCOMPARE(w.statusBar()->currentMessage(), hint);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), hint);
+
+    // Off: no tooltips, but the status bar still shows the hint.
+    showHint->trigger();
+    QVERIFY(!showHint->isChecked());
+    w.statusBar()->clearMessage();
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    hover();
+    QCOMPARE(w.statusBar()->currentMessage(), hint);
+    QTest::qWait(50);
+    QVERIFY(!QToolTip::isVisible());
 }
 
 void TestMainWindow::screenshot()

@@ -8,6 +8,7 @@
 #include "engine/TextCompare.h"
 #include "engine/mfsADS.h"
 #include "ui/ResultModel.h"
+#include "ui/Unit1.h"
 
 namespace {
 
@@ -174,6 +175,21 @@ void TestResultModel::millionEntries()
 
     QCOMPARE(model.lv1DataFind(QStringLiteral("/DATA/DIR000/FILE0000000"), 0), count - 1);
     QCOMPARE(model.lv1DataFind(QStringLiteral("/nowhere"), 0), -1);
+
+    // In the result list: the last rows show, typing finds the last row, and the rows in
+    // between were never asked for their texts.
+    ResultView view;
+    view.setModel(&model);
+    view.resize(600, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.scrollToBottom();
+    QTest::qWait(20);
+    QVERIFY(!store[count - 1].SizeText.empty());
+    view.setCurrentIndex(model.index(0, 0));
+    QTest::keyClicks(&view, QStringLiteral("/DATA/DIR000/FILE0000000"));
+    QCOMPARE(view.currentIndex().row(), count - 1);
+    QVERIFY(store[count / 2].SizeText.empty());
 }
 
 QTEST_MAIN(TestResultModel)
