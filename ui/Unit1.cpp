@@ -214,6 +214,7 @@ void TfrmQuarvent::buildLayout()
     lv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lv1->setShowGrid(true);
     lv1->setWordWrap(false);
+    lv1->setTextElideMode(Qt::ElideMiddle);  // a long path keeps its file name in sight
     lv1->setMinimumHeight(73);
     lv1->setIconSize(QSize(16, 16));
     lv1->verticalHeader()->hide();
@@ -233,13 +234,14 @@ void TfrmQuarvent::buildLayout()
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setSectionResizeMode(QHeaderView::Interactive);
+    // Paths and stream names share what the fixed columns leave.
     header->setSectionResizeMode(ResultModel::ColName, QHeaderView::Stretch);
+    header->setSectionResizeMode(ResultModel::ColStreams, QHeaderView::Stretch);
     // 110 as designed, or what a date takes in the font at hand.
     header->resizeSection(ResultModel::ColDate,
                           std::max(110, lv1->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 16));
     header->resizeSection(ResultModel::ColSize, 110);
     header->resizeSection(ResultModel::ColAttributes, 60);
-    header->resizeSection(ResultModel::ColStreams, 200);
     connect(header, &QHeaderView::sectionClicked, this, &TfrmQuarvent::lv1ColumnClick);
     connect(lv1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) { lv1SelectItem(selected); });

@@ -36,9 +36,14 @@ TFormProgress::TFormProgress(QWidget* owner) : QDialog(owner)
 
     QWidget* pnlTop = makePanel(this, 101, true);
     auto* Label6 = new QLabel(QStringLiteral("Alternate Data Streams suche"), pnlTop);
+    // 18 pixels as designed; a wider face than the designed one gets smaller until it fits.
     QFont titleFont = font();
     titleFont.setBold(true);
-    titleFont.setPixelSize(18);
+    for (int pixels = 18; pixels >= 10; --pixels) {
+        titleFont.setPixelSize(pixels);
+        if (QFontMetrics(titleFont).horizontalAdvance(Label6->text()) <= 376 - 90 - 10)
+            break;
+    }
     Label6->setFont(titleFont);
     Label6->move(90, 12);
     Label6->adjustSize();

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -461,6 +462,11 @@ void TestMainWindow::progressWindow()
     QCOMPARE(progress.windowTitle(), QStringLiteral(" Alternate Data Streams suche"));
     QCOMPARE(progress.size(), QSize(376, 210));
     QCOMPARE(progress.shownText(), QStringLiteral("Ordner"));
+    QLabel* title = nullptr;
+    for (QLabel* label : progress.findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Alternate Data Streams suche"))
+            title = label;
+    QVERIFY(title && title->geometry().right() < 376);
     const QString path = "/" + QStringLiteral("verylongfoldername/").repeated(20) + "end/";
     progress.ShowPath(path);
     QVERIFY(progress.shownText().contains(QChar(0x2026)));
@@ -468,6 +474,7 @@ void TestMainWindow::progressWindow()
     QVERIFY(progress.shownText().endsWith("end/"));
     progress.ShowPath(QStringLiteral("/short/"));
     QCOMPARE(progress.shownText(), QStringLiteral("/short/"));
+    QVERIFY(progress.grab().save(QStringLiteral(QEN_TEST_OUTPUT_DIR "/progress.png")));
 }
 
 void TestMainWindow::settingsRoundTrip()
