@@ -84,6 +84,7 @@ private slots:
     void cancelFromProgressWindow_data();
     void cancelFromProgressWindow();
     void closingDuringSearch();
+    void progressLabelDuringSearch();
     void progressWindow();
     void settingsRoundTrip();
     void unusableSettingsFolder();
@@ -454,6 +455,36 @@ void TestMainWindow::closingDuringSearch()
     QVERIFY(!w.store());
     QVERIFY(messages.texts.isEmpty());
     QVERIFY(QFile::exists(settingsFilePath()));
+}
+
+void TestMainWindow::progressLabelDuringSearch()
+{
+    // Every 10th report of the walk shows its folder; a short walk never replaces "Ordner".
+    for (const int folders : {0, 30}) {
+        QTemporaryDir tree;
+        for (int i = 0; i < folders; ++i)
+            QVERIFY(QDir(tree.path()).mkdir(QStringLiteral("d%1").arg(i)));
+        MessageCatcher messages;
+        TfrmQuarvent w(QStringList{tree.path()});
+        w.show();
+        QTRY_COMPARE(w.folderTree()->SelectedFolder(), tree.path());
+        QStringList shown;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, &w, [&] {
+            if (w.SearchProgress())
+                shown << w.SearchProgress()->shownText();
+        });
+        watch.start();
+        w.Button1Click();
+        watch.stop();
+        QVERIFY2(!shown.isEmpty(), "the scan processed no events");
+        QCOMPARE(shown.front(), QStringLiteral("Ordner"));
+        if (folders == 0)
+            QVERIFY(shown.count(QStringLiteral("Ordner")) == shown.size());
+        else
+            QVERIFY(shown.back().startsWith(tree.path()));
+    }
 }
 
 void TestMainWindow::progressWindow()
