@@ -20,13 +20,11 @@
 #include <unistd.h>
 #endif
 
-namespace {
-constexpr int ConnectTimeoutMs = 2000;
-}
-
 #ifndef _WIN32
 
 namespace {
+
+constexpr int ConnectTimeoutMs = 2000;
 
 const QByteArray RaiseRequest = QByteArrayLiteral("raise");
 
