@@ -111,6 +111,7 @@ TfrmQuarvent::TfrmQuarvent(const QStringList& arguments, QWidget* parent)
 TfrmQuarvent::~TfrmQuarvent()
 {
     qApp->removeEventFilter(this);
+    model_->setStore(nullptr);  // the store goes before the model and the list
 }
 
 void TfrmQuarvent::buildMenu()
@@ -392,7 +393,7 @@ void TfrmQuarvent::Button1Click()
     searching_ = true;
     searchProgress_ = new TFormProgress(this);
     setEnabled(false);
-    searchProgress_->setEnabled(true);
+    searchProgress_->setEnabled(true);  // a child window is disabled with its owner otherwise
     searchProgress_->show();
 
     ProgressCount = 0;
