@@ -14,7 +14,7 @@ build=$2
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
 
-for tool in Xvfb xdotool xmessage setfattr import; do
+for tool in Xvfb xdotool xmessage setfattr import compare; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (packages xvfb, xdotool, x11-utils, attr, imagemagick)"
 done
 [ -x "$program" ] || fail "no program at $program"
@@ -92,14 +92,19 @@ sleep 1
 
 # 2. Alt+S runs the search. It finds hits, so no notice ("Keine Treffer", "Dies ist kein
 #    Laufwerk mit NTFS") opens: once the progress window is gone, the main window is the only
-#    visible window of the program.
+#    visible window of the program. And the rows have changed the picture of the window.
 xdotool windowfocus --sync "$main"
+screenshot e2e_window_before.png
 xdotool key --clearmodifiers alt+s
 sleep 2
 for _ in $(seq 100); do [ "$(visible_windows "$first")" -le 1 ] && break; sleep 0.1; done
 screenshot e2e_window.png
 [ "$(visible_windows "$first")" -eq 1 ] ||
     fail "after the search the program shows $(visible_windows "$first") windows (a notice instead of rows?)"
+changed=$(compare -metric AE "$build/e2e_window_before.png" "$build/e2e_window.png" null: 2>&1)
+[[ "$changed" =~ ^[0-9]+$ ]] || fail "cannot compare the screenshots: $changed"
+[ "$changed" -gt 500 ] || fail "the search changed only $changed pixels: no rows"
+echo "the search changed $changed pixels"
 
 # 3. Another window takes the front; a second start with another folder ends at once with exit
 #    code 0, opens no window, and brings the first instance's window back to the front.
