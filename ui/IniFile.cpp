@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace {
 
@@ -27,8 +28,13 @@ bool holdsLineBreak(const QString& value)
 TMemIniFile::TMemIniFile(const QString& FileName) : FFileName(FileName)
 {
     QFile file(FFileName);
-    if (file.open(QIODevice::ReadOnly))
-        parse(QString::fromUtf8(file.readAll()));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    // A file from an older version or an editor may be in the system's 8-bit code page.
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8(bytes);
+    parse(utf8.hasError() ? QString::fromLocal8Bit(bytes) : text);
 }
 
 void TMemIniFile::parse(const QString& text)

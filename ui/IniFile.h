@@ -8,7 +8,8 @@
 
 class TMemIniFile {
 public:
-    // Reads FileName (UTF-8). A missing or unreadable file reads as empty.
+    // Reads FileName: UTF-8, or the system's 8-bit code page when it is no valid UTF-8. A missing
+    // or unreadable file reads as empty.
     explicit TMemIniFile(const QString& FileName);
 
     const QString& FileName() const { return FFileName; }
