@@ -136,7 +136,9 @@ done
 # ---------------------------------------------------------------- 3. long path
 section "3. Deep folders: a path longer than 4,096 bytes, more levels than open files"
 long=$trees/longpath
-[ -f "$trees/longpath.bottom" ] && [ -d "$long" ] || tool longpath "$long" > "$trees/longpath.bottom"
+if [ ! -s "$trees/longpath.bottom" ] || [ ! -d "$long" ]; then
+    tool longpath "$long" > "$work/bottom" && mv "$work/bottom" "$trees/longpath.bottom"
+fi
 bottom=$(cat "$trees/longpath.bottom")
 echo "  a chain of 300 folders with 20-character names below $long, a file with a stream at the bottom"
 rc=0; "$cli" --json "$long" > "$work/long.json" 2>"$work/long.err" || rc=$?
