@@ -9,6 +9,10 @@
 
 namespace {
 
+// Folders kept open at once by a walk. Deeper levels close the folders farthest up and reopen
+// them, relative to the start folder, when the walk comes back to them with subfolders left.
+constexpr size_t OpenFolderBudget = 64;
+
 constexpr double EarliestDate = 29221.0;  // 1 January 1980 00:00
 constexpr double LatestDate = 73050.0;    // 31 December 2099 00:00
 
@@ -36,13 +40,33 @@ double fileTimeToDate(platform::FileTime time) {
 
 }  // namespace
 
-// A folder being walked: open while its subfolders are walked, so they open relative to it.
+// A folder being walked: open (unless closed for the budget) while its subfolders are walked, so
+// they open relative to it.
 struct TMyFF::Frame {
     std::unique_ptr<platform::Directory> dir;
     std::string path;  // ends in the separator
+    std::string name;  // within the folder above
     std::vector<std::string> subfolders;
     size_t next = 0;
 };
+
+namespace {
+
+// Opens frames[k] again, relative to the nearest folder above it that is still open.
+template <typename Frames>
+bool reopen(Frames& frames, size_t k) {
+    size_t open = k;
+    while (!frames[open].dir) --open;  // the start folder is never closed
+    std::unique_ptr<platform::Directory> dir;  // only the folder just opened stays open
+    for (size_t i = open + 1; i <= k; ++i) {
+        dir = (dir ? *dir : *frames[open].dir).openChild(frames[i].name);
+        if (!dir) return false;
+    }
+    frames[k].dir = std::move(dir);
+    return true;
+}
+
+}  // namespace
 
 TMyFF::TMyFF() {
     SetDateFrom(0.0);
@@ -176,7 +200,7 @@ void TMyFF::FindFiles(const std::string& Folder) {
 
 void TMyFF::SearchFolder(const std::string& path) {
     std::vector<Frame> frames;
-    frames.push_back(Frame{platform::Directory::open(path), path, {}, 0});
+    frames.push_back(Frame{platform::Directory::open(path), path, {}, {}, 0});
     if (frames.back().path.back() != platform::PathSeparator) frames.back().path += platform::PathSeparator;
     if (!frames.back().dir) {
         ++FailedFolders;
@@ -191,13 +215,19 @@ void TMyFF::SearchFolder(const std::string& path) {
             frames.pop_back();
             continue;
         }
+        if (!frame.dir && !reopen(frames, frames.size() - 1)) {
+            FailedFolders += static_cast<int32_t>(frame.subfolders.size() - frame.next);
+            frames.pop_back();
+            continue;
+        }
         const std::string& name = frame.subfolders[frame.next++];
-        Frame child{frame.dir->openChild(name), frame.path + name + platform::PathSeparator, {}, 0};
+        Frame child{frame.dir->openChild(name), frame.path + name + platform::PathSeparator, name, {}, 0};
         if (!child.dir) {
             ++FailedFolders;
             continue;
         }
         frames.push_back(std::move(child));
+        if (frames.size() > OpenFolderBudget) frames[frames.size() - OpenFolderBudget].dir.reset();
         ListFolder(frames.back());
     }
 }

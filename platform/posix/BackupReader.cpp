@@ -13,7 +13,10 @@
 namespace platform {
 namespace {
 
-constexpr size_t ListSize = 64 * 1024;  // XATTR_LIST_MAX: one call always suffices
+constexpr size_t ListSize = 64 * 1024;  // XATTR_LIST_MAX: the largest list there can be
+// The kernel allocates a buffer of the size asked for on every call: asking for 64 KiB on each of
+// a million files costs more than the file system's own work, and most lists are short or empty.
+constexpr size_t FirstListSize = 512;
 constexpr uint32_t AlternateDataId = 4;
 
 void putLe(std::vector<unsigned char>& out, uint64_t value, int bytes) {
@@ -28,7 +31,8 @@ BackupReader::~BackupReader() { close(); }
 
 bool BackupReader::open(const ObjectRef& object) {
     close();
-    ssize_t len = posix::listXattrAt(object.dirFd(), object.name(), names_.get(), ListSize);
+    ssize_t len = posix::listXattrAt(object.dirFd(), object.name(), names_.get(), FirstListSize);
+    if (len < 0 && errno == ERANGE) len = posix::listXattrAt(object.dirFd(), object.name(), names_.get(), ListSize);
     if (len < 0) {
         // No attribute support or no such object: an object we cannot look into.
         return errno == ENOTSUP;

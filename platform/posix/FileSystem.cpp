@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/posix/RelativeXattr.h"
 
@@ -31,6 +32,21 @@ struct LinuxDirent64 {
 };
 
 constexpr long ListingBufferSize = 64 * 1024;
+
+// Listing buffers are handed from one folder to the next: a walk opens thousands of folders, and
+// a fresh 64 KiB for each would keep the allocator busy growing and trimming the heap.
+thread_local std::vector<std::unique_ptr<char[]>> spareListingBuffers;
+
+std::unique_ptr<char[]> takeListingBuffer() {
+    if (spareListingBuffers.empty()) return std::unique_ptr<char[]>(new char[ListingBufferSize]);
+    std::unique_ptr<char[]> buffer = std::move(spareListingBuffers.back());
+    spareListingBuffers.pop_back();
+    return buffer;
+}
+
+void returnListingBuffer(std::unique_ptr<char[]> buffer) {
+    if (buffer && spareListingBuffers.size() < 4) spareListingBuffers.push_back(std::move(buffer));
+}
 constexpr FileTime UnixEpochTicks = 116444736000000000ULL;  // 1970-01-01 in FILETIME ticks
 
 FileTime toFileTime(const struct timespec& t) {
@@ -179,6 +195,7 @@ std::unique_ptr<Directory> Directory::openChild(std::string_view name) const {
 }
 
 Directory::~Directory() {
+    returnListingBuffer(std::move(buffer_));
     posix::forgetWorkingDirectory(fd_);
     close(fd_);
 }
@@ -196,11 +213,11 @@ bool Directory::next(DirEntry& entry) {
             return true;
         }
         if (ended_) return false;
-        if (!buffer_) buffer_.reset(new char[ListingBufferSize]);
+        if (!buffer_) buffer_ = takeListingBuffer();
         long n = syscall(SYS_getdents64, fd_, buffer_.get(), ListingBufferSize);
         if (n <= 0) {
             ended_ = true;
-            buffer_.reset();  // a walk keeps every level open: only the fd stays
+            returnListingBuffer(std::move(buffer_));  // folders stay open while a walk goes deeper
             used_ = offset_ = 0;
             return false;
         }

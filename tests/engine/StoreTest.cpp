@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -142,6 +144,32 @@ TEST(Store, FindsAFileBelowAPathLongerThanPathMax) {
     EXPECT_GT(store[0].FileName.size(), 5000u);
     EXPECT_TRUE(store[0].FileName.ends_with("/deep.txt"));
     EXPECT_EQ(store[0].Streams.at(0).Size, 1);
+}
+
+TEST(Store, WalksTreesDeeperThanTheOpenFileLimit) {
+    TempTree tree;
+    std::string chain = tree.root();
+    for (int level = 0; level < 300; ++level) {
+        chain += "/d";
+        ASSERT_EQ(mkdir(chain.c_str(), 0755), 0);
+        if (level == 5) TempTree::attribute(tree.file(chain.substr(tree.root().size() + 1) + "/zz/side"), "user.s", "x");
+    }
+    TempTree::attribute(tree.file(chain.substr(tree.root().size() + 1) + "/bottom"), "user.s", "x");
+    // In a child process: the limit cannot be raised again by a process that is not root.
+    const pid_t child = fork();
+    if (child == 0) {
+        const struct rlimit low = {100, 100};
+        setrlimit(RLIMIT_NOFILE, &low);
+        Tmfs store;
+        std::vector<std::string> folders{tree.root()};
+        myFFRecr criteria;
+        criteria.Folders = &folders;
+        store.Scan(criteria);
+        _exit(store.Count() == 2 && store.FailedFolders == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "both hits found, no folder lost";
 }
 
 TEST(Store, SortsByEveryColumnBothWays) {
