@@ -81,10 +81,10 @@ const ValueSpec valueSpecs[] = {
      }},
 };
 
-template <typename Spec, size_t N>
-const Spec* findSpec(const Spec (&specs)[N], std::string_view name)
+template <typename Option, size_t N>
+const Option* findSpec(const Option (&specs)[N], std::string_view name)
 {
-    for (const Spec& s : specs)
+    for (const Option& s : specs)
         if (s.name == name)
             return &s;
     return nullptr;
@@ -138,8 +138,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args)
             o.*(f->member) = f->value;
             continue;
         }
-        const ValueSpec* spec = findSpec(valueSpecs, name);
-        if (!spec) {
+        const ValueSpec* valueSpec = findSpec(valueSpecs, name);
+        if (!valueSpec) {
             result.error = "Unbekannte Option: " + name;
             return result;
         }
@@ -152,7 +152,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args)
             result.error = "Option " + name + " braucht einen Wert";
             return result;
         }
-        result.error = spec->apply(o, value);
+        result.error = valueSpec->apply(o, value);
         if (!result.error.empty())
             return result;
     }
