@@ -6,45 +6,22 @@
 
 namespace cli {
 
-namespace {
-
-void makeDisplayTexts(TFileObject& entry)
-{
-    if (entry.SizeText.empty())
-        entry.SizeText.assign(Int64ToDottedStr(entry.Size));
-    if (entry.AttrText.empty())
-        entry.SetAttrText(entry.Attributes);
-}
-
-}  // namespace
-
-std::string streamsText(const TFileObject& entry)
-{
-    std::string text;
-    for (const TStreamRecord& stream : entry.Streams)
-        text += stream.Name + " (" + std::to_string(stream.Size) + ") ";
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::string entryLine(TFileObject& entry)
 {
-    makeDisplayTexts(entry);
+    entry.MakeDisplayTexts();
     std::string line = EscapeControlChars(entry.FileName);
     for (std::string_view field : {entry.DateText.view(), entry.SizeText.view(), entry.AttrText.view()}) {
         line += '\t';
         line += field;
     }
     line += '\t';
-    line += streamsText(entry);
+    line += entry.StreamsText();
     return line;
 }
 
 std::string entryJson(TFileObject& entry)
 {
-    makeDisplayTexts(entry);
+    entry.MakeDisplayTexts();
     std::string json = "{\"path\":";
     appendJsonString(json, entry.FileName);
     json += ",\"isFolder\":";

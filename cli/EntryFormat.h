@@ -9,10 +9,6 @@
 
 namespace cli {
 
-// Each stream's display name followed by its size in parentheses, joined, outer blanks removed:
-// "Zone.Identifier (26) extra (3)".
-std::string streamsText(const TFileObject& entry);
-
 // FileName, DateText, SizeText, AttrText and the streams text, separated by one tab; control
 // characters in the path written as "#%d". No line end.
 std::string entryLine(TFileObject& entry);

@@ -5,6 +5,7 @@
 
 #include "engine/DateValue.h"
 #include "engine/TextCompare.h"
+#include "tools/qenTools.h"
 
 TFileObject::TFileObject(std::string_view dateText, double date, int64_t size, std::string fileName,
                          bool isFolder, int32_t attributes)
@@ -26,6 +27,19 @@ void TFileObject::SetAttrText(int32_t value) {
     for (size_t i = 0; i < std::size(letters); ++i)
         if (value & letters[i].bit) text[i] = letters[i].letter;
     AttrText.assign(text);
+}
+
+void TFileObject::MakeDisplayTexts() {
+    if (SizeText.empty()) SizeText.assign(Int64ToDottedStr(Size));
+    if (AttrText.empty()) SetAttrText(Attributes);
+}
+
+std::string TFileObject::StreamsText() const {
+    std::string text;
+    for (const TStreamRecord& stream : Streams) text += stream.Name + " (" + std::to_string(stream.Size) + ") ";
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::string TFileObject::ObjectPath() const {

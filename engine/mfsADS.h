@@ -44,6 +44,10 @@ public:
 
     // "------  " with a, h, r, s, t, c in positions 1 to 6 for the bits that are set.
     void SetAttrText(int32_t value);
+    // The size and attribute texts, made when an entry is first shown; once made they stay.
+    void MakeDisplayTexts();
+    // Each stream as "Name (Size)", joined by blanks: the result list's streams column.
+    std::string StreamsText() const;
     // The path to open or delete the object's streams by: FileName without the separator that
     // ends a folder's name (a root keeps it).
     std::string ObjectPath() const;

@@ -27,15 +27,6 @@ bool startsWithUpperAscii(std::string_view text, const QByteArray& upperPrefix)
     return true;
 }
 
-// The texts that are made on first display stay in the entry once made.
-void makeLazyTexts(TFileObject& entry)
-{
-    if (entry.SizeText.empty())
-        entry.SizeText.assign(Int64ToDottedStr(entry.Size));
-    if (entry.AttrText.empty())
-        entry.SetAttrText(entry.Attributes);
-}
-
 }  // namespace
 
 ResultModel::ResultModel(QObject* parent)
@@ -99,14 +90,6 @@ int ResultModel::lv1DataFind(const QString& typed, int startRow) const
     return -1;
 }
 
-QString ResultModel::streamsText(const TFileObject& entry)
-{
-    std::string text;
-    for (const TStreamRecord& stream : entry.Streams)
-        text += stream.Name + " (" + std::to_string(stream.Size) + ") ";
-    return fromBytes(text).trimmed();
-}
-
 int ResultModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : rows_;
@@ -127,9 +110,9 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
         switch (index.column()) {
         case ColName: return fromBytes(entry.FileName);
         case ColDate: return fromBytes(entry.DateText.view());
-        case ColSize: makeLazyTexts(entry); return fromBytes(entry.SizeText.view());
-        case ColAttributes: makeLazyTexts(entry); return fromBytes(entry.AttrText.view());
-        case ColStreams: return streamsText(entry);
+        case ColSize: entry.MakeDisplayTexts(); return fromBytes(entry.SizeText.view());
+        case ColAttributes: entry.MakeDisplayTexts(); return fromBytes(entry.AttrText.view());
+        case ColStreams: return fromBytes(entry.StreamsText());
         }
         break;
     case Qt::DecorationRole:

@@ -38,9 +38,6 @@ public:
     // begins with `typed`, upper-casing a to z only; -1 when none does.
     int lv1DataFind(const QString& typed, int startRow) const;
 
-    // The streams column text: "Name (Size) " of each stream, joined and trimmed.
-    static QString streamsText(const class TFileObject& entry);
-
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -3,6 +3,8 @@
 // to bytes, turning the lone surrogates \udc80..\udcff back into the bytes they stand for.
 #pragma once
 
+#include "platform/Text.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -188,7 +190,7 @@ private:
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
             return false;
         }
-        appendUtf8(out, cp);
+        platform::appendUtf8(out, cp);
         return true;
     }
 
@@ -210,25 +212,6 @@ private:
         if (cp < smallest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
             return 0;
         return n;
-    }
-
-    static void appendUtf8(std::string& out, uint32_t cp)
-    {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
     }
 
     bool hex4(unsigned& value)
