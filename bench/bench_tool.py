@@ -179,8 +179,8 @@ def count_syscalls(path):
 
 def cmd_syscalls(a):
     columns = []
-    for spec in a.log:
-        label, path = spec.split("=", 1)
+    for item in a.log:
+        label, path = item.split("=", 1)
         columns.append((label, count_syscalls(path)))
     first = columns[0][1]
     order = lambda n: (-first.get(n, 0), -max(c.get(n, 0) for _, c in columns), n)
@@ -245,8 +245,8 @@ def cmd_longcheck(a):
 def cmd_memory(a):
     """Median peak RSS (KiB, as /usr/bin/time %M) of the scanner on each tree."""
     rows = []
-    for spec in a.tree:
-        label, rest = spec.split("=", 1)
+    for item in a.tree:
+        label, rest = item.split("=", 1)
         root, entries, hits = rest.rsplit("=", 2)
         samples = []
         for _ in range(a.runs):

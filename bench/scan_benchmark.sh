@@ -175,11 +175,11 @@ if [ $memory -eq 1 ]; then
     tree mem-small-10pct wide --dirs 200 --file-pct 10
     tree mem-wide-0pct wide --file-pct 0 --dir-pct 0
     tree mem-wide-10pct wide --file-pct 10
-    spec() { echo "$1=$trees/$2=$(entries_of "$2")=$(hits_of "$2")"; }
+    tree_arg() { echo "$1=$trees/$2=$(entries_of "$2")=$(hits_of "$2")"; }
     check "memory" tool memory --cli "$cli" --runs 3 \
         --entries-pair small-10pct,wide-1pct --hits-pair wide-0pct,wide-10pct \
-        "$(spec small-10pct mem-small-10pct)" "$(spec wide-0pct mem-wide-0pct)" \
-        "$(spec wide-1pct wide)" "$(spec wide-10pct mem-wide-10pct)"
+        "$(tree_arg small-10pct mem-small-10pct)" "$(tree_arg wide-0pct mem-wide-0pct)" \
+        "$(tree_arg wide-1pct wide)" "$(tree_arg wide-10pct mem-wide-10pct)"
 fi
 
 section "Summary"
