@@ -38,7 +38,7 @@ QString configFolder()
         return QDir::fromNativeSeparators(appData);
     return QDir::homePath() + QStringLiteral("/AppData/Roaming");
 #else
-    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    // The XDG base directory rules ignore a relative XDG_CONFIG_HOME.
     const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
         return xdg;
