@@ -45,7 +45,9 @@ bool BackupReader::open(const ObjectRef& object) {
         if (!posix::streamNameOfAttribute({attribute, attributeLen}, streamName)) continue;
         ssize_t size = posix::getXattrAt(object.dirFd(), object.name(), attribute, nullptr, 0);
         if (size < 0) continue;  // removed meanwhile
-        const std::u16string rawName = toUtf16(":" + std::string(streamName) + ":$DATA");
+        std::string raw(1, ':');
+        raw.append(streamName).append(":$DATA");
+        const std::u16string rawName = toUtf16(raw);
         const size_t nameBytes = rawName.size() * 2;
         putLe(headers_, AlternateDataId, 4);
         putLe(headers_, 0, 4);

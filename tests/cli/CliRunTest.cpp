@@ -424,8 +424,8 @@ TEST_F(CliRun, HelpAndUsageErrors)
 // progress line and end with 130.
 TEST_F(CliRun, CtrlCStopsTheScanWithStatus130)
 {
-    for (int i = 0; i < 5; ++i)
-        TempTree::attribute(t.file("d" + std::to_string(i) + "/f"), "user.s", "1");
+    for (char folder = '0'; folder < '5'; ++folder)
+        TempTree::attribute(t.file(std::string{'d', folder, '/', 'f'}), "user.s", "1");
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
