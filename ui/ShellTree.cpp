@@ -98,6 +98,7 @@ void ShellTree::showPendingFolder()
         expand(above);
     setCurrentIndex(folder);
     scrollTo(folder, QAbstractItemView::PositionAtCenter);
+    horizontalScrollBar()->setValue(0);  // scrollTo shows a long name's end; the tree reads from the left
     FSelecting = false;
 }
 
