@@ -278,5 +278,7 @@ bool TMyFF::ContentMatches(const std::string& path, const platform::DirEntry& en
     // Only plain files: opening a FIFO or a device would block or read something else entirely.
     if (!entry.isRegularFile()) return false;
     search_.SetFile(platform::ObjectRef(entry), path + std::string(entry.name()));
-    return search_.FindFirst() != -1;
+    bool found = false;
+    // A file another program truncates while it is searched fails the test instead of ending the scan.
+    return platform::readMappedSafely([&] { found = search_.FindFirst() != -1; }) && found;
 }

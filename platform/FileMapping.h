@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "platform/FileSystem.h"
 
@@ -28,5 +29,11 @@ private:
     const unsigned char* data_ = nullptr;
     uint64_t size_ = 0;
 };
+
+// Runs `read`, which reads mapped memory; false when a mapped file shrank meanwhile (another
+// program truncated it) and a page could no longer be read. POSIX raises SIGBUS then, which
+// would otherwise end the program; Windows does not let a mapped file shrink. `read` must not
+// own anything that needs destroying: it is left in the middle when that happens.
+bool readMappedSafely(const std::function<void()>& read);
 
 }  // namespace platform

@@ -1,11 +1,48 @@
 #include "platform/FileMapping.h"
 
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+namespace {
+
+thread_local sigjmp_buf* activeRead = nullptr;
+
+extern "C" void onBusError(int signal) {
+    if (activeRead) siglongjmp(*activeRead, 1);
+    // Not ours: the default action, as if nobody had asked.
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+}  // namespace
+
+bool readMappedSafely(const std::function<void()>& read) {
+    static const bool installed = [] {
+        struct sigaction action = {};
+        action.sa_handler = onBusError;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_NODEFER;
+        return sigaction(SIGBUS, &action, nullptr) == 0;
+    }();
+    if (!installed) {
+        read();
+        return true;
+    }
+    sigjmp_buf here;
+    if (sigsetjmp(here, 1) != 0) {
+        activeRead = nullptr;
+        return false;
+    }
+    activeRead = &here;
+    read();
+    activeRead = nullptr;
+    return true;
+}
 
 FileMapping::~FileMapping() { close(); }
 

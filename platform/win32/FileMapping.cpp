@@ -55,4 +55,10 @@ void FileMapping::close()
     size_ = 0;
 }
 
+// A file with a mapped view cannot be shrunk on Windows, so reading it cannot fail this way.
+bool readMappedSafely(const std::function<void()>& read) {
+    read();
+    return true;
+}
+
 }  // namespace platform

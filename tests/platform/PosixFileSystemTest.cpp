@@ -209,3 +209,16 @@ TEST(FileMapping, MapsRegularFilesOnly) {
     EXPECT_FALSE(mapping.open(ObjectRef(tree.path("fifo")))) << "must neither block nor map";
     EXPECT_EQ(mapping.data(), nullptr);
 }
+
+TEST(FileMapping, AFileTruncatedWhileMappedFailsTheReadInsteadOfEndingTheProgram) {
+    TempTree tree;
+    const std::string f = tree.file("shrinks", std::string(1 << 20, 'x'));
+    FileMapping mapping;
+    ASSERT_TRUE(mapping.open(ObjectRef(f)));
+    ASSERT_EQ(truncate(f.c_str(), 0), 0);
+    volatile unsigned sum = 0;
+    EXPECT_FALSE(readMappedSafely([&] {
+        for (uint64_t i = 0; i < mapping.size(); i += 4096) sum = sum + mapping.data()[i];
+    }));
+    EXPECT_TRUE(readMappedSafely([&] { sum = 1; })) << "and the next read works as before";
+}
