@@ -1,28 +1,22 @@
 #include "ui/ResultModel.h"
 
-#include <QFile>
-
 #include "engine/mfsADS.h"
 #include "tools/qenTools.h"
+#include "ui/EngineText.h"
 
 namespace {
-
-QString fromBytes(std::string_view s)
-{
-    return QFile::decodeName(QByteArray(s.data(), static_cast<qsizetype>(s.size())));
-}
 
 char upperAscii(char c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool startsWithUpperAscii(std::string_view text, const QByteArray& upperPrefix)
+bool startsWithUpperAscii(std::string_view text, std::string_view upperPrefix)
 {
-    if (text.size() < static_cast<size_t>(upperPrefix.size()))
+    if (text.size() < upperPrefix.size())
         return false;
-    for (qsizetype i = 0; i < upperPrefix.size(); ++i)
-        if (upperAscii(text[static_cast<size_t>(i)]) != upperPrefix[i])
+    for (size_t i = 0; i < upperPrefix.size(); ++i)
+        if (upperAscii(text[i]) != upperPrefix[i])
             return false;
     return true;
 }
@@ -78,7 +72,7 @@ int ResultModel::lv1DataFind(const QString& typed, int startRow) const
 {
     if (rows_ == 0 || typed.isEmpty())
         return -1;
-    QByteArray prefix = QFile::encodeName(typed);
+    std::string prefix = toEngineText(typed);
     for (char& c : prefix)
         c = upperAscii(c);
     const int first = (startRow < 0 || startRow >= rows_) ? 0 : startRow;
@@ -108,11 +102,11 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
-        case ColName: return fromBytes(entry.FileName);
-        case ColDate: return fromBytes(entry.DateText.view());
-        case ColSize: entry.MakeDisplayTexts(); return fromBytes(entry.SizeText.view());
-        case ColAttributes: entry.MakeDisplayTexts(); return fromBytes(entry.AttrText.view());
-        case ColStreams: return fromBytes(entry.StreamsText());
+        case ColName: return fromEngineText(entry.FileName);
+        case ColDate: return fromEngineText(entry.DateText.view());
+        case ColSize: entry.MakeDisplayTexts(); return fromEngineText(entry.SizeText.view());
+        case ColAttributes: entry.MakeDisplayTexts(); return fromEngineText(entry.AttrText.view());
+        case ColStreams: return fromEngineText(entry.StreamsText());
         }
         break;
     case Qt::DecorationRole:

@@ -7,7 +7,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
-#include "platform/Text.h"
+#include "ui/EngineText.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ QString ShellTree::SelectedFolder() const
 
 std::string ShellTree::SelectedFolderBytes() const
 {
-    return platform::fromUtf16(SelectedFolder().toStdU16String());
+    return toEngineText(SelectedFolder());
 }
 
 void ShellTree::SetSelectedFolder(const QString& Path)

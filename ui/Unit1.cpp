@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QListWidget>
@@ -17,6 +16,7 @@
 #include "engine/mfsADS.h"
 #include "hexdump/HexDump.h"
 #include "tools/qenTools.h"
+#include "ui/EngineText.h"
 #include "ui/ResultModel.h"
 #include "ui/ShellTree.h"
 #include "ui/WindowSettings.h"
@@ -36,11 +36,6 @@ constexpr int ObjectPathRole = Qt::UserRole;
 constexpr int RawNameRole = Qt::UserRole + 1;
 
 const QColor barColor(0xEF, 0xEB, 0xDE);
-
-QString fromBytes(const std::string& s)
-{
-    return QFile::decodeName(QByteArray::fromStdString(s));
-}
 
 void makeWhite(QWidget* widget)
 {
@@ -444,7 +439,7 @@ void TfrmQuarvent::ScanProgress(Tmfs& Sender, const std::string& Path)
     if (!searchProgress_)
         return;
     if (ProgressCount % 10 == 0)
-        searchProgress_->ShowPath(fromBytes(Path));
+        searchProgress_->ShowPath(fromEngineText(Path));
     QCoreApplication::processEvents();
     if (searchProgress_ && searchProgress_->Cancelled)
         Sender.Cancel = true;
@@ -493,15 +488,15 @@ void TfrmQuarvent::lv1SelectItem(const QItemSelection& selected)
 
     const TFileObject& entry = (*mfs1)[row];
     const std::string objectPath = entry.ObjectPath();
-    const QString shownPath = fromBytes(objectPath);
+    const QString shownPath = fromEngineText(objectPath);
     int position = 0;
     for (const TStreamRecord& stream : entry.Streams) {
         ++position;
         auto* line = new QListWidgetItem(
             QStringLiteral("Stream # ") + QString::number(position)
                 + QString::fromStdString(Int64ToDottedStr(stream.Size)).rightJustified(10, u' ')
-                + QStringLiteral(" Bytes ") + fromBytes(stream.TypeName) + QStringLiteral(" - ")
-                + shownPath + fromBytes(stream.RawName),
+                + QStringLiteral(" Bytes ") + fromEngineText(stream.TypeName) + QStringLiteral(" - ")
+                + shownPath + fromEngineText(stream.RawName),
             ListBox1);
         line->setData(ObjectPathRole, QByteArray::fromStdString(objectPath));
         line->setData(RawNameRole, QByteArray::fromStdString(stream.RawName));

@@ -6,8 +6,8 @@
 
 #include "platform/FileSystem.h"
 #include "platform/ProgramInfo.h"
-#include "platform/Text.h"
 #include "tools/qenTools.h"
+#include "ui/EngineText.h"
 #include "ui/IniFile.h"
 
 namespace {
@@ -19,16 +19,6 @@ const QString Form1 = QStringLiteral("Form1");
 constexpr int GrabStripHeight = 24;
 constexpr int GrabMinWidth = 40;
 constexpr int GrabMinHeight = 8;
-
-QString fromEngineText(const std::string& text)
-{
-    return QString::fromStdU16String(platform::toUtf16(text));
-}
-
-std::string toEngineText(const QString& text)
-{
-    return platform::fromUtf16(text.toStdU16String());
-}
 
 QString configFolder()
 {
