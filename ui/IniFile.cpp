@@ -143,16 +143,6 @@ void TMemIniFile::WriteBool(const QString& Section, const QString& Ident, bool V
     WriteString(Section, Ident, Value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool TMemIniFile::SectionExists(const QString& Section) const
-{
-    return findSection(Section) != nullptr;
-}
-
-bool TMemIniFile::ValueExists(const QString& Section, const QString& Ident) const
-{
-    return findValue(Section, Ident) != nullptr;
-}
-
 QString TMemIniFile::Text() const
 {
     QString text;

@@ -28,9 +28,6 @@ public:
     void WriteInteger(const QString& Section, const QString& Ident, int Value);
     void WriteBool(const QString& Section, const QString& Ident, bool Value);  // "1" / "0"
 
-    bool SectionExists(const QString& Section) const;
-    bool ValueExists(const QString& Section, const QString& Ident) const;
-
     // Writes the whole document to FileName. The old file is replaced only by a completely
     // written and flushed new one, so a crash or a full disk leaves the old file as it was.
     // False when the file could not be written.

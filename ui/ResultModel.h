@@ -20,12 +20,10 @@ public:
 
     // The store the rows come from; null detaches the model (no rows, no more store access).
     void setStore(Tmfs* store);
-    Tmfs* store() const { return store_; }
     // The number of rows shown; at most the store's entry count.
     void setRowCount(int rows);
 
     void setFileColumnCaption(const QString& caption);
-    QString fileColumnCaption() const { return fileCaption_; }
     void setFolderIcon(const QIcon& icon) { folderIcon_ = icon; }
 
     // A header click: the same column again inverts the direction, another column sorts

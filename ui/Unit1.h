@@ -18,7 +18,6 @@ class QListWidget;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
-class QToolButton;
 class ResultModel;
 class ShellTree;
 class TFormProgress;
