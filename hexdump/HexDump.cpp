@@ -16,10 +16,25 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <optional>
 
 namespace {
 
 constexpr qint64 readChunk = 64 * 1024;
+
+// The bytes a platform read gives, or nothing when it fails or memory runs out.
+template <typename Read>
+std::optional<std::vector<unsigned char>> readUpToLimit(Read read)
+{
+    std::vector<unsigned char> data;
+    try {
+        if (read(data) == platform::ReadResult::Failed)
+            return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    return data;
+}
 
 }  // namespace
 
@@ -46,28 +61,16 @@ THexDump::THexDump(QWidget* parent) : QAbstractScrollArea(parent)
 void THexDump::LoadFromFile(const std::string& path)
 {
     Clear();
-    std::vector<unsigned char> data;
-    try {
-        if (platform::readFileContent(path, data, loadLimit) == platform::ReadResult::Failed)
-            return;
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    setBuffer(std::move(data));
+    if (auto data = readUpToLimit([&](auto& out) { return platform::readFileContent(path, out, loadLimit); }))
+        setBuffer(std::move(*data));
 }
 
 void THexDump::LoadFromFile(const std::string& objectPath, const std::string& rawName)
 {
     Clear();
-    std::vector<unsigned char> data;
-    try {
-        if (platform::readNamedStream(objectPath, rawName, data, loadLimit)
-            == platform::ReadResult::Failed)
-            return;
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    setBuffer(std::move(data));
+    if (auto data = readUpToLimit(
+            [&](auto& out) { return platform::readNamedStream(objectPath, rawName, out, loadLimit); }))
+        setBuffer(std::move(*data));
 }
 
 void THexDump::LoadFromStream(QIODevice* source)
