@@ -1,33 +1,18 @@
 #include "cli/JsonText.h"
 
+#include "platform/Text.h"
+
 namespace cli {
 
 namespace {
 
-// Length of the valid UTF-8 sequence at the start of `s` (shortest form, no surrogates, at most
-// U+10FFFF), or 0 when it does not start with one.
-size_t validUtf8Length(std::string_view s)
+// Length of the UTF-8 character at text[i], or 0 when the bytes there are not strict UTF-8
+// (surrogate code points are not characters: JSON readers reject them as raw text).
+size_t validUtf8Length(std::string_view text, size_t i)
 {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    const auto continuation = [&](size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
-        return i < s.size() && byte(i) >= low && byte(i) <= high;
-    };
-    const unsigned char b = byte(0);
-    if (b < 0x80)
-        return 1;
-    if (b >= 0xC2 && b <= 0xDF)
-        return continuation(1) ? 2 : 0;
-    if (b >= 0xE0 && b <= 0xEF) {
-        const unsigned char low = b == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
-        const unsigned char high = b == 0xED ? 0x9F : 0xBF;  // no surrogates
-        return continuation(1, low, high) && continuation(2) ? 3 : 0;
-    }
-    if (b >= 0xF0 && b <= 0xF4) {
-        const unsigned char low = b == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = b == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
-        return continuation(1, low, high) && continuation(2) && continuation(3) ? 4 : 0;
-    }
-    return 0;
+    char32_t codePoint = 0;
+    const int length = platform::decodeUtf8(text, i, codePoint);
+    return length > 0 && (codePoint < 0xD800 || codePoint > 0xDFFF) ? static_cast<size_t>(length) : 0;
 }
 
 void appendUnicodeEscape(std::string& out, unsigned value)
@@ -53,7 +38,7 @@ void appendJsonString(std::string& out, std::string_view bytes)
         } else if (b < 0x20) {
             appendUnicodeEscape(out, b);
             ++i;
-        } else if (const size_t length = validUtf8Length(bytes.substr(i))) {
+        } else if (const size_t length = validUtf8Length(bytes, i)) {
             out.append(bytes.substr(i, length));
             i += length;
         } else {
