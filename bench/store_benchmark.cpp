@@ -8,7 +8,8 @@
 
 namespace {
 
-std::unique_ptr<Tmfs> makeStore(int count) {
+std::unique_ptr<Tmfs> makeStore(int count)
+{
     auto store = std::make_unique<Tmfs>();
     std::mt19937 random(42);
     const char* streams[] = {":Zone.Identifier:$DATA", ":SummaryInformation:$DATA", ":favicon:$DATA"};
@@ -26,7 +27,8 @@ std::unique_ptr<Tmfs> makeStore(int count) {
     return store;
 }
 
-void sortByColumn(benchmark::State& state) {
+void sortByColumn(benchmark::State& state)
+{
     const auto column = static_cast<unsigned>(state.range(0));
     auto store = makeStore(1'000'000);
     bool ascending = true;

@@ -53,8 +53,16 @@ const ValueSpec valueSpecs[] = {
          return o.sortColumn ? std::string()
                              : "Unbekannte Sortierung: " + v + " (name, date, size, attributes, streams)";
      }},
-    {"--include", [](CliOptions& o, const std::string& v) { o.includeMasks = v; return std::string(); }},
-    {"--exclude", [](CliOptions& o, const std::string& v) { o.excludeMasks = v; return std::string(); }},
+    {"--include",
+     [](CliOptions& o, const std::string& v) {
+         o.includeMasks = v;
+         return std::string();
+     }},
+    {"--exclude",
+     [](CliOptions& o, const std::string& v) {
+         o.excludeMasks = v;
+         return std::string();
+     }},
     {"--contains",
      [](CliOptions& o, const std::string& v) {
          o.contains = v;

@@ -20,8 +20,8 @@ std::string readProblem(const CliOptions& o)
     if (!platform::directoryExists(o.dumpPath) && !platform::fileExists(o.dumpPath))
         return "Nicht gefunden: " + path;
     if (o.streamName)
-        return "Stream " + EscapeControlChars(*o.streamName) + " von " + path +
-               " nicht gefunden oder nicht lesbar";
+        return "Stream " + EscapeControlChars(*o.streamName) + " von " + path
+               + " nicht gefunden oder nicht lesbar";
     if (platform::directoryExists(o.dumpPath))
         return "Ist ein Ordner: " + path + " (--stream NAME gibt einen Stream des Ordners aus)";
     return "Keine lesbare Datei: " + path;

@@ -46,8 +46,8 @@ std::string shortenMiddle(std::string_view text, size_t maxChars)
     const size_t head = keep - keep / 2;
     const size_t tail = keep / 2;
     const size_t tailStart = bytesOfFirstChars(text, count - tail);
-    return std::string(text.substr(0, bytesOfFirstChars(text, head))) + "…" +
-           std::string(text.substr(tailStart));
+    return std::string(text.substr(0, bytesOfFirstChars(text, head))) + "…"
+           + std::string(text.substr(tailStart));
 }
 
 ProgressLine::ProgressLine(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}

@@ -89,17 +89,17 @@ RemovalCounts removeZoneIdentifiers(const Tmfs& store, std::ostream& err)
         const TFileObject& entry = store[i];
         std::string error;
         switch (RemoveZoneIdentifier(entry, error)) {
-        case ZoneRemoval::Removed:
-            ++counts.removed;
-            err << "Zone.Identifier entfernt: " << EscapeControlChars(entry.FileName) << '\n';
-            break;
-        case ZoneRemoval::Failed:
-            ++counts.failed;
-            err << prefix << "Zone.Identifier nicht entfernt: " << EscapeControlChars(entry.FileName)
-                << ": " << error << '\n';
-            break;
-        case ZoneRemoval::NotPresent:
-            break;
+            case ZoneRemoval::Removed:
+                ++counts.removed;
+                err << "Zone.Identifier entfernt: " << EscapeControlChars(entry.FileName) << '\n';
+                break;
+            case ZoneRemoval::Failed:
+                ++counts.failed;
+                err << prefix << "Zone.Identifier nicht entfernt: " << EscapeControlChars(entry.FileName)
+                    << ": " << error << '\n';
+                break;
+            case ZoneRemoval::NotPresent:
+                break;
         }
     }
     return counts;
@@ -107,8 +107,9 @@ RemovalCounts removeZoneIdentifiers(const Tmfs& store, std::ostream& err)
 
 void printSummary(const Tmfs& store, const RemovalCounts* removal, std::ostream& err)
 {
-    err << "Einträge: " << IntToDottedStr(store.Count()) << ", durchsucht: "
-        << IntToDottedStr(store.FileCount) << " Dateien und " << IntToDottedStr(store.FolderCount)
+    err << "Einträge: " << IntToDottedStr(store.Count())
+        << ", durchsucht: " << IntToDottedStr(store.FileCount) << " Dateien und "
+        << IntToDottedStr(store.FolderCount)
         << " Ordner, Gesamtgröße der Dateien: " << Int64ToDottedStr(store.TotalSize) << " Bytes\n";
     if (store.FailedFolders > 0)
         err << "Nicht lesbare Ordner: " << IntToDottedStr(store.FailedFolders) << '\n';

@@ -20,13 +20,13 @@ int main(int argc, char** argv)
     }
     try {
         switch (parsed.options.command) {
-        case cli::Command::Help:
-            std::cout << cli::helpText();
-            return 0;
-        case cli::Command::Dump:
-            return cli::runDump(parsed.options, std::cout, std::cerr);
-        case cli::Command::Scan:
-            return cli::runScan(parsed.options, std::cout, std::cerr, platform::stderrIsTerminal());
+            case cli::Command::Help:
+                std::cout << cli::helpText();
+                return 0;
+            case cli::Command::Dump:
+                return cli::runDump(parsed.options, std::cout, std::cerr);
+            case cli::Command::Scan:
+                return cli::runScan(parsed.options, std::cout, std::cerr, platform::stderrIsTerminal());
         }
     } catch (const std::exception& e) {
         std::cerr << "qenads-cli: Fehler: " << e.what() << '\n';

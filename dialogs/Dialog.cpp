@@ -35,7 +35,7 @@ const std::array<KindInfo, 5> kinds{{
 struct ButtonInfo {
     const char* name;
     const char* caption;
-    int result; // 0: the button does not close the dialog
+    int result;  // 0: the button does not close the dialog
 };
 
 // Indexed by TDialogButton; this is also the order in which buttons are laid out.
@@ -54,7 +54,7 @@ const std::array<ButtonInfo, 11> buttonInfos{{
 }};
 
 constexpr int iconSize = 32;
-constexpr int minimumCountdown = 10; // a dialog without buttons can only wait, so it waits this long
+constexpr int minimumCountdown = 10;  // a dialog without buttons can only wait, so it waits this long
 const QString waitText = QStringLiteral("Bitte warten  ");
 
 // Word breaks allowed, tabs expanded; a zero-width rectangle thus yields the widest word.
@@ -93,7 +93,7 @@ TDialogButton cancelButtonOf(TDialogButtons set)
     return dbOK;
 }
 
-} // namespace
+}  // namespace
 
 void SetApplicationTitle(const QString& title) { applicationTitle() = title; }
 QString ApplicationTitle() { return applicationTitle(); }
@@ -115,7 +115,8 @@ QSize MeasureAverageCharSize(const QFont& font)
 
 QRect DialogLayout::buttonRect(int index) const
 {
-    return {firstButton.x() + index * (buttonWidth + buttonSpacing), firstButton.y(), buttonWidth, buttonHeight};
+    return {firstButton.x() + index * (buttonWidth + buttonSpacing), firstButton.y(), buttonWidth,
+            buttonHeight};
 }
 
 DialogLayout calcDialogLayout(QSize avgChar, int buttonCount, int widestCaption, QSize textExtent)
@@ -141,7 +142,8 @@ DialogLayout calcDialogLayout(QSize avgChar, int buttonCount, int widestCaption,
     l.messageRect = {textWidth - textExtent.width() + l.horzMargin, l.vertMargin, textExtent.width(),
                      textExtent.height()};
     l.bandHeight = 2 * l.vertMargin + l.buttonHeight - 2;
-    l.firstButton = {l.clientSize.width() - l.groupWidth - l.horzSpacing, textHeight + l.vertMargin + l.vertSpacing};
+    l.firstButton = {l.clientSize.width() - l.groupWidth - l.horzSpacing,
+                     textHeight + l.vertMargin + l.vertSpacing};
     return l;
 }
 
@@ -153,8 +155,8 @@ TMessageForm::TMessageForm(QWidget* owner, const QString& msg, TMessageKind kind
     const std::vector<TDialogButton> list = buttonsIn(buttons);
 
     // A fixed-size dialog; without buttons there is nothing to close it with but the countdown.
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                            | Qt::MSWindowsFixedSizeDialogHint;
+    Qt::WindowFlags flags =
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
     if (!list.empty())
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
@@ -168,23 +170,26 @@ TMessageForm::TMessageForm(QWidget* owner, const QString& msg, TMessageKind kind
     const QFontMetrics metrics(font());
     int widestCaption = 0;
     for (const TDialogButton b : list)
-        widestCaption = std::max(widestCaption, metrics.boundingRect(QRect(0, 0, 0, 0), measureFlags | Qt::TextShowMnemonic,
-                                                                     QString::fromUtf8(buttonInfos.at(b).caption))
-                                                    .width());
+        widestCaption =
+            std::max(widestCaption, metrics
+                                        .boundingRect(QRect(0, 0, 0, 0), measureFlags | Qt::TextShowMnemonic,
+                                                      QString::fromUtf8(buttonInfos.at(b).caption))
+                                        .width());
     // A short message is measured on the caption, so the dialog is at least as wide as that needs.
     QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     const int wrapWidth = (screen->geometry().width() / 16) * 4;
     const QString& measured = msg.size() < windowTitle().size() ? windowTitle() : msg;
     const QSize textExtent = metrics.boundingRect(QRect(0, 0, wrapWidth, 0), measureFlags, measured).size();
 
-    const DialogLayout layout =
-        calcDialogLayout(MeasureAverageCharSize(font()), static_cast<int>(list.size()), widestCaption, textExtent);
+    const DialogLayout layout = calcDialogLayout(MeasureAverageCharSize(font()),
+                                                 static_cast<int>(list.size()), widestCaption, textExtent);
     setFixedSize(layout.clientSize);
 
     auto* image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image"));
     image->setGeometry(layout.iconRect);
-    image->setPixmap(style()->standardIcon(info.icon, nullptr, this).pixmap(layout.iconRect.size(), devicePixelRatio()));
+    image->setPixmap(
+        style()->standardIcon(info.icon, nullptr, this).pixmap(layout.iconRect.size(), devicePixelRatio()));
 
     // Shown as given: a path with "&" in it must not lose the character to an access key.
     FMessageLabel = new QLabel(this);
@@ -261,14 +266,11 @@ QString TMessageForm::GetDialogText() const
     for (const QPushButton* button : FButtons)
         buttonLine += button->text() + QStringLiteral("   ");
     buttonLine.remove(QLatin1Char('&'));
-    return divider + windowTitle() + crlf + divider + FMessageLabel->text() + crlf + divider + buttonLine + crlf
-           + divider;
+    return divider + windowTitle() + crlf + divider + FMessageLabel->text() + crlf + divider + buttonLine
+           + crlf + divider;
 }
 
-void TMessageForm::CopyToClipboard(const QString& text) const
-{
-    QGuiApplication::clipboard()->setText(text);
-}
+void TMessageForm::CopyToClipboard(const QString& text) const { QGuiApplication::clipboard()->setText(text); }
 
 void TMessageForm::keyPressEvent(QKeyEvent* event)
 {

@@ -20,7 +20,17 @@ class QTimer;
 enum TMessageKind : uint8_t { mkWarning = 0, mkError, mkInformation, mkConfirmation, mkNotice };
 
 enum TDialogButton : uint8_t {
-    dbYes = 0, dbNo, dbOK, dbCancel, dbAbort, dbRetry, dbIgnore, dbAll, dbNoToAll, dbYesToAll, dbHelp
+    dbYes = 0,
+    dbNo,
+    dbOK,
+    dbCancel,
+    dbAbort,
+    dbRetry,
+    dbIgnore,
+    dbAll,
+    dbNoToAll,
+    dbYesToAll,
+    dbHelp
 };
 
 // A set of buttons: bit n stands for TDialogButton n. Build one with Buttons({dbYes, dbNo}).
@@ -67,7 +77,7 @@ struct DialogLayout {
     QSize clientSize;
     QRect iconRect;
     QRect messageRect;
-    int bandHeight = 0; // the grey band at the bottom
+    int bandHeight = 0;  // the grey band at the bottom
     QPoint firstButton;
 
     QRect buttonRect(int index) const;
@@ -95,12 +105,12 @@ private:
     void addButton(TDialogButton b, QRect bounds, bool isDefault, bool isCancel);
     void CopyToClipboard(const QString& text) const;
 
-    QTimer* FTimer = nullptr; // the countdown, a child of the form; none without one
+    QTimer* FTimer = nullptr;  // the countdown, a child of the form; none without one
     int FSecondsLeft = 0;
     bool FShowCountdown = false;
     QLabel* FMessageLabel = nullptr;
     QLabel* FButtonPanel = nullptr;
-    std::vector<QPushButton*> FButtons; // in creation order
+    std::vector<QPushButton*> FButtons;  // in creation order
     QPushButton* FCancelButton = nullptr;
 };
 

@@ -6,7 +6,8 @@
 namespace {
 
 // Days since 1 January 1970 of a proleptic Gregorian date (H. Hinnant's algorithm).
-long daysFromCivil(long y, unsigned m, unsigned d) {
+long daysFromCivil(long y, unsigned m, unsigned d)
+{
     y -= m <= 2;
     const long era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -15,7 +16,8 @@ long daysFromCivil(long y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<long>(doe) - 719468;
 }
 
-void civilFromDays(long z, long& y, unsigned& m, unsigned& d) {
+void civilFromDays(long z, long& y, unsigned& m, unsigned& d)
+{
     z += 719468;
     const long era = (z >= 0 ? z : z - 146096) / 146097;
     const unsigned doe = static_cast<unsigned>(z - era * 146097);
@@ -32,16 +34,20 @@ constexpr double SecondsPerDay = 86400.0;
 
 }  // namespace
 
-double EncodeDateValue(const platform::DosDateTime& local) {
-    const long days = daysFromCivil(local.year, static_cast<unsigned>(local.month),
-                                    static_cast<unsigned>(local.day)) - DateValueEpoch;
+double EncodeDateValue(const platform::DosDateTime& local)
+{
+    const long days =
+        daysFromCivil(local.year, static_cast<unsigned>(local.month), static_cast<unsigned>(local.day))
+        - DateValueEpoch;
     const double seconds = local.hour * 3600.0 + local.minute * 60.0 + local.second;
     return static_cast<double>(days) + seconds / SecondsPerDay;
 }
 
-bool DecodeDateValue(double value, platform::DosDateTime& local) {
+bool DecodeDateValue(double value, platform::DosDateTime& local)
+{
     // Days before the epoch count backwards while their time of day still counts forwards.
-    if (!(value > -693594.0 && value < 2958466.0)) return false;
+    if (!(value > -693594.0 && value < 2958466.0))
+        return false;
     double dayPart = std::trunc(value);
     double fraction = std::fabs(value - dayPart);
     long seconds = std::lround(fraction * SecondsPerDay);
@@ -52,15 +58,20 @@ bool DecodeDateValue(double value, platform::DosDateTime& local) {
     long y;
     unsigned m, d;
     civilFromDays(static_cast<long>(dayPart) + DateValueEpoch, y, m, d);
-    local = platform::DosDateTime{static_cast<int>(y), static_cast<int>(m), static_cast<int>(d),
-                                  static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+    local = platform::DosDateTime{static_cast<int>(y),
+                                  static_cast<int>(m),
+                                  static_cast<int>(d),
+                                  static_cast<int>(seconds / 3600),
+                                  static_cast<int>(seconds / 60 % 60),
                                   static_cast<int>(seconds % 60)};
     return true;
 }
 
-std::string FormatDateText(double value) {
+std::string FormatDateText(double value)
+{
     platform::DosDateTime t;
-    if (!DecodeDateValue(value, t)) return {};
+    if (!DecodeDateValue(value, t))
+        return {};
     char text[32];
     std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", t.day, t.month, t.year, t.hour, t.minute);
     return text;

@@ -8,76 +8,106 @@ namespace {
 
 // One character of UTF-8 at s[i]; an invalid byte stands for itself above every Unicode code
 // point, so it sorts after every character.
-char32_t nextChar(std::string_view s, size_t& i) {
+char32_t nextChar(std::string_view s, size_t& i)
+{
     char32_t cp = 0;
     const int len = platform::decodeUtf8(s, i, cp);
-    if (len == 0) return 0x110000 + static_cast<unsigned char>(s[i++]);
+    if (len == 0)
+        return 0x110000 + static_cast<unsigned char>(s[i++]);
     i += static_cast<size_t>(len);
     return cp;
 }
 
 // The base letter of the Latin letters with accents (Latin-1 and Latin Extended-A), lower case.
-char32_t baseLetter(char32_t c) {
+char32_t baseLetter(char32_t c)
+{
     static const char latin1[] =  // U+00C0 .. U+00FF
-        "aaaaaaaceeeeiiii" "dnooooo\0ouuuuyts"  // 0xD7 (multiplication sign) stays itself
-        "aaaaaaaceeeeiiii" "dnooooo\0ouuuuyty";  // 0xF7 (division sign) stays itself
+        "aaaaaaaceeeeiiii"
+        "dnooooo\0ouuuuyts"  // 0xD7 (multiplication sign) stays itself
+        "aaaaaaaceeeeiiii"
+        "dnooooo\0ouuuuyty";  // 0xF7 (division sign) stays itself
     static const char extendedA[] =  // U+0100 .. U+017F, pairs of capital and small letter
-        "aaaaaaccccccccdd" "ddeeeeeeeeeegggg" "gggghhhhiiiiiiii" "iijjjjkkklllllll"
-        "lllnnnnnnnnnoooo" "oooorrrrrrssssss" "ssttttttuuuuuuuu" "uuuuwwyyyzzzzzzs";
-    if (c >= 0xC0 && c <= 0xFF && latin1[c - 0xC0]) return static_cast<char32_t>(latin1[c - 0xC0]);
-    if (c >= 0x100 && c <= 0x17F) return static_cast<char32_t>(extendedA[c - 0x100]);
+        "aaaaaaccccccccdd"
+        "ddeeeeeeeeeegggg"
+        "gggghhhhiiiiiiii"
+        "iijjjjkkklllllll"
+        "lllnnnnnnnnnoooo"
+        "oooorrrrrrssssss"
+        "ssttttttuuuuuuuu"
+        "uuuuwwyyyzzzzzzs";
+    if (c >= 0xC0 && c <= 0xFF && latin1[c - 0xC0])
+        return static_cast<char32_t>(latin1[c - 0xC0]);
+    if (c >= 0x100 && c <= 0x17F)
+        return static_cast<char32_t>(extendedA[c - 0x100]);
     return c;
 }
 
 // Lower case of the common alphabets without asking the C library, whose answer depends on the
 // process locale (a program that never set one would fold ASCII only); other letters go to it.
-char32_t lowerCase(char32_t c) {
-    if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
-    if (c > 0x10FFFF) return c;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
-        (c >= 0x410 && c <= 0x42F))
+char32_t lowerCase(char32_t c)
+{
+    if (c < 0x80)
+        return c >= 'A' && c <= 'Z' ? c + 32 : c;
+    if (c > 0x10FFFF)
+        return c;
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2)
+        || (c >= 0x410 && c <= 0x42F))
         return c + 32;
-    if (c >= 0x400 && c <= 0x40F) return c + 80;
-    if (c == 0x178) return 0xFF;
+    if (c >= 0x400 && c <= 0x40F)
+        return c + 80;
+    if (c == 0x178)
+        return 0xFF;
     if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x138 && c != 0x149 && c != 0x17F)
-        return (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) ? (c % 2 ? c + 1 : c) : (c % 2 ? c : c + 1);
+        return (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) ? (c % 2 ? c + 1 : c)
+                                                                        : (c % 2 ? c : c + 1);
     return static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
 }
 
 // Compares the texts character by character with `key` applied; 0 when all keys are equal.
 template <typename Key>
-int compareBy(std::string_view a, std::string_view b, Key key) {
+int compareBy(std::string_view a, std::string_view b, Key key)
+{
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         const char32_t ka = key(nextChar(a, i));
         const char32_t kb = key(nextChar(b, j));
-        if (ka != kb) return ka < kb ? -1 : 1;
+        if (ka != kb)
+            return ka < kb ? -1 : 1;
     }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
     return 0;
 }
 
 }  // namespace
 
-int CompareTextIgnoreCase(std::string_view a, std::string_view b) {
+int CompareTextIgnoreCase(std::string_view a, std::string_view b)
+{
     // Paths in a list share long prefixes: skip the identical bytes first, back to the start of
     // the character they may end in.
     size_t common = 0;
     const size_t shorter = a.size() < b.size() ? a.size() : b.size();
-    while (common < shorter && a[common] == b[common]) ++common;
-    if (common == a.size() && common == b.size()) return 0;
+    while (common < shorter && a[common] == b[common])
+        ++common;
+    if (common == a.size() && common == b.size())
+        return 0;
     const std::string_view longer = a.size() > b.size() ? a : b;
-    while (common > 0 && (static_cast<unsigned char>(longer[common]) & 0xC0) == 0x80) --common;
+    while (common > 0 && (static_cast<unsigned char>(longer[common]) & 0xC0) == 0x80)
+        --common;
     a.remove_prefix(common);
     b.remove_prefix(common);
 
-    if (int r = compareBy(a, b, [](char32_t c) { return baseLetter(lowerCase(c)); })) return r;
-    if (int r = compareBy(a, b, lowerCase)) return r;
+    if (int r = compareBy(a, b, [](char32_t c) { return baseLetter(lowerCase(c)); }))
+        return r;
+    if (int r = compareBy(a, b, lowerCase))
+        return r;
     return a.compare(b) < 0 ? -1 : 1;
 }
 
-std::string LowerCaseText(std::string_view s) {
+std::string LowerCaseText(std::string_view s)
+{
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {

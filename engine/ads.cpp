@@ -12,13 +12,15 @@ constexpr uint32_t HeaderSize = 20;
 constexpr uint32_t MaxNameBytes = 64 * 1024;
 constexpr uint64_t SeekAll = ~uint64_t{0};
 
-uint32_t le32(const unsigned char* p) {
+uint32_t le32(const unsigned char* p)
+{
     return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
 
 }  // namespace
 
-std::string StreamTypeName(uint32_t streamId) {
+std::string StreamTypeName(uint32_t streamId)
+{
     static const std::array<const char*, 10> names = {
         "invalid stream", "standard data ", "ext. attribute", "security data ", "alternate data",
         "link          ", "property      ", "object        ", "reparse       ", "sparse data   ",
@@ -26,7 +28,8 @@ std::string StreamTypeName(uint32_t streamId) {
     return streamId < names.size() ? names[streamId] : "unbekannt     ";
 }
 
-std::string EscapeControlChars(const std::string& s) {
+std::string EscapeControlChars(const std::string& s)
+{
     std::string out;
     out.reserve(s.size());
     for (char c : s) {
@@ -43,46 +46,56 @@ std::string EscapeControlChars(const std::string& s) {
 
 bool TADSObject::ReadStreams(const std::string& path) { return ReadStreams(platform::ObjectRef(path)); }
 
-bool TADSObject::ReadStreams(const platform::ObjectRef& object) {
+bool TADSObject::ReadStreams(const platform::ObjectRef& object)
+{
     Clear();
-    if (!reader_.open(object)) return false;
+    if (!reader_.open(object))
+        return false;
     const bool found = ReadFrom(reader_);
     reader_.close();
     return found;
 }
 
-bool TADSObject::ReadFrom(platform::BackupSource& source) {
+bool TADSObject::ReadFrom(platform::BackupSource& source)
+{
     Clear();
     bool found = false;
     for (;;) {
         unsigned char header[HeaderSize];
         // A short header is as good as none: its fields would be garbage.
-        if (source.read(header, HeaderSize) != HeaderSize) break;
+        if (source.read(header, HeaderSize) != HeaderSize)
+            break;
         const uint32_t streamId = le32(header);
         const uint64_t size = uint64_t{le32(header + 8)} | (uint64_t{le32(header + 12)} << 32);
         const uint32_t nameBytes = le32(header + 16);
         if (nameBytes > 0) {
-            if (nameBytes > MaxNameBytes) break;
+            if (nameBytes > MaxNameBytes)
+                break;
             nameBuffer_.resize(nameBytes / 2);
             std::string rawBytes(nameBytes, '\0');
-            if (source.read(rawBytes.data(), nameBytes) != nameBytes) break;
+            if (source.read(rawBytes.data(), nameBytes) != nameBytes)
+                break;
             for (size_t i = 0; i < nameBuffer_.size(); ++i)
-                nameBuffer_[i] = static_cast<char16_t>(static_cast<unsigned char>(rawBytes[2 * i]) |
-                                                       (static_cast<unsigned char>(rawBytes[2 * i + 1]) << 8));
+                nameBuffer_[i] =
+                    static_cast<char16_t>(static_cast<unsigned char>(rawBytes[2 * i])
+                                          | (static_cast<unsigned char>(rawBytes[2 * i + 1]) << 8));
             TStreamRecord rec;
             rec.RawName = platform::fromUtf16(nameBuffer_);
-            if (rec.RawName.size() > 7) rec.Name = EscapeControlChars(rec.RawName.substr(1, rec.RawName.size() - 7));
+            if (rec.RawName.size() > 7)
+                rec.Name = EscapeControlChars(rec.RawName.substr(1, rec.RawName.size() - 7));
             rec.Size = static_cast<int64_t>(size);
             rec.StreamId = streamId;
             AddStream(std::move(rec));
             found = true;
         }
-        if (size > 0 && source.seek(SeekAll) == 0) break;
+        if (size > 0 && source.seek(SeekAll) == 0)
+            break;
     }
     return found;
 }
 
-void TADSObject::GetStream(int index, TStreamRecord& rec) const {
+void TADSObject::GetStream(int index, TStreamRecord& rec) const
+{
     if (index >= 0 && index < Count) {
         rec = Streams[static_cast<size_t>(index)];
     } else {
@@ -91,12 +104,14 @@ void TADSObject::GetStream(int index, TStreamRecord& rec) const {
     }
 }
 
-void TADSObject::Clear() {
+void TADSObject::Clear()
+{
     Streams.clear();
     Count = 0;
 }
 
-void TADSObject::AddStream(TStreamRecord rec) {
+void TADSObject::AddStream(TStreamRecord rec)
+{
     rec.TypeName = StreamTypeName(rec.StreamId);
     Streams.push_back(std::move(rec));
     ++Count;

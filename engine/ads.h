@@ -19,8 +19,8 @@ enum : uint32_t {
 struct TStreamRecord {
     uint32_t StreamId = 0;
     int64_t Size = 0;
-    std::string RawName;   // as the header gives it, e.g. ":Zone.Identifier:$DATA"
-    std::string Name;      // RawName without ":" and ":$DATA", control characters as "#%d"
+    std::string RawName;  // as the header gives it, e.g. ":Zone.Identifier:$DATA"
+    std::string Name;  // RawName without ":" and ":$DATA", control characters as "#%d"
     std::string TypeName;  // StreamTypeName(StreamId), 14 characters
 };
 

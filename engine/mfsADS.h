@@ -24,7 +24,8 @@ class ShortText {
 public:
     ShortText() = default;
     ShortText(std::string_view s) { assign(s); }  // NOLINT: assigning text is the point
-    void assign(std::string_view s) {
+    void assign(std::string_view s)
+    {
         len_ = static_cast<unsigned char>(s.size() < N ? s.size() : N);
         s.copy(chars_, len_);
     }
@@ -39,8 +40,8 @@ private:
 
 class TFileObject {
 public:
-    TFileObject(std::string_view dateText, double date, int64_t size, std::string fileName,
-                bool isFolder, int32_t attributes);
+    TFileObject(std::string_view dateText, double date, int64_t size, std::string fileName, bool isFolder,
+                int32_t attributes);
 
     // "------  " with a, h, r, s, t, c in positions 1 to 6 for the bits that are set.
     void SetAttrText(int32_t value);
@@ -58,7 +59,7 @@ public:
     std::string FileName;  // a folder's ends with the separator
     ShortText<16> DateText;
     ShortText<26> SizeText;  // made on first display
-    ShortText<8> AttrText;   // made on first display
+    ShortText<8> AttrText;  // made on first display
     int32_t ImageIndex = -1;  // 0: folder image
     bool IsFolder = false;
     std::vector<TStreamRecord> Streams;
@@ -84,7 +85,8 @@ struct myFFRecr {
 };
 
 class Tmfs;
-using tFoundEvent = std::function<void(Tmfs& Sender, const std::string& Path, const platform::DirEntry& FindData)>;
+using tFoundEvent =
+    std::function<void(Tmfs& Sender, const std::string& Path, const platform::DirEntry& FindData)>;
 
 class Tmfs {
 public:

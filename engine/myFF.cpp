@@ -14,15 +14,17 @@ namespace {
 constexpr size_t OpenFolderBudget = 64;
 
 constexpr double EarliestDate = 29221.0;  // 1 January 1980 00:00
-constexpr double LatestDate = 73050.0;    // 31 December 2099 00:00
+constexpr double LatestDate = 73050.0;  // 31 December 2099 00:00
 
-size_t charLength(std::string_view s, size_t i) {
+size_t charLength(std::string_view s, size_t i)
+{
     char32_t cp;
     const int len = platform::decodeUtf8(s, i, cp);
     return len > 0 ? static_cast<size_t>(len) : 1;
 }
 
-platform::FileTime dateToFileTime(double value) {
+platform::FileTime dateToFileTime(double value)
+{
     value = std::clamp(value, EarliestDate, LatestDate);
     platform::DosDateTime local;
     platform::FileTime time = 0;
@@ -33,7 +35,8 @@ platform::FileTime dateToFileTime(double value) {
     return time;
 }
 
-double fileTimeToDate(platform::FileTime time) {
+double fileTimeToDate(platform::FileTime time)
+{
     platform::DosDateTime local;
     return platform::fileTimeToLocalDos(time, local) ? EncodeDateValue(local) : -1.0;
 }
@@ -54,13 +57,16 @@ namespace {
 
 // Opens frames[k] again, relative to the nearest folder above it that is still open.
 template <typename Frames>
-bool reopen(Frames& frames, size_t k) {
+bool reopen(Frames& frames, size_t k)
+{
     size_t open = k;
-    while (!frames[open].dir) --open;  // the start folder is never closed
+    while (!frames[open].dir)
+        --open;  // the start folder is never closed
     std::unique_ptr<platform::Directory> dir;  // only the folder just opened stays open
     for (size_t i = open + 1; i <= k; ++i) {
         dir = (dir ? *dir : *frames[open].dir).openChild(frames[i].name);
-        if (!dir) return false;
+        if (!dir)
+            return false;
     }
     frames[k].dir = std::move(dir);
     return true;
@@ -68,51 +74,63 @@ bool reopen(Frames& frames, size_t k) {
 
 }  // namespace
 
-TMyFF::TMyFF() {
+TMyFF::TMyFF()
+{
     SetDateFrom(0.0);
     SetDateTo(2147483647.0);
     SetIncludeMasks("*");
     SetExcludeMasks("");
 }
 
-void TMyFF::SetFilesInclude(bool value) {
+void TMyFF::SetFilesInclude(bool value)
+{
     filesInclude_ = value;
-    if (value) filesExclude_ = false;
+    if (value)
+        filesExclude_ = false;
 }
 
-void TMyFF::SetFilesExclude(bool value) {
+void TMyFF::SetFilesExclude(bool value)
+{
     filesExclude_ = value;
-    if (value) filesInclude_ = false;
+    if (value)
+        filesInclude_ = false;
 }
 
-void TMyFF::SetFindString(const std::string& value) {
+void TMyFF::SetFindString(const std::string& value)
+{
     findString_ = value;
     search_.SetPattern(value);
 }
 
-void TMyFF::SetIncludeMasks(const std::string& Masks) {
+void TMyFF::SetIncludeMasks(const std::string& Masks)
+{
     includeMasks_ = ParseMasks(Masks);
     useIncludeMasks_ = !includeMasks_.empty();
 }
 
-void TMyFF::SetExcludeMasks(const std::string& Masks) {
+void TMyFF::SetExcludeMasks(const std::string& Masks)
+{
     excludeMasks_ = ParseMasks(Masks);
     useExcludeMasks_ = !excludeMasks_.empty();
 }
 
-std::vector<std::string> TMyFF::ParseMasks(const std::string& Masks) const {
+std::vector<std::string> TMyFF::ParseMasks(const std::string& Masks) const
+{
     std::vector<std::string> list;
-    if (Masks.empty()) return list;
+    if (Masks.empty())
+        return list;
     std::string text = CmpCaseSensitive ? Masks : LowerCaseText(Masks);
     std::replace(text.begin(), text.end(), ',', '\n');
     std::replace(text.begin(), text.end(), ';', '\n');
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         std::string mask = text.substr(start, end - start);
         start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-        if (mask == "*") return {};  // everything matches: no test
+        if (mask == "*")
+            return {};  // everything matches: no test
         const bool star = mask.find('*') != std::string::npos;
         if (mask.find('.') == std::string::npos) {
             if (!star)
@@ -125,7 +143,8 @@ std::vector<std::string> TMyFF::ParseMasks(const std::string& Masks) const {
     return list;
 }
 
-bool TMyFF::MatchMask(std::string_view name, std::string_view mask) {
+bool TMyFF::MatchMask(std::string_view name, std::string_view mask)
+{
     size_t n = 0, m = 0;
     size_t starMask = std::string_view::npos, starName = 0;
     while (n < name.size()) {
@@ -147,22 +166,26 @@ bool TMyFF::MatchMask(std::string_view name, std::string_view mask) {
             return false;
         }
     }
-    while (m < mask.size() && mask[m] == '*') ++m;
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
     return m == mask.size();
 }
 
-bool TMyFF::MatchesAny(const std::vector<std::string>& masks, std::string_view name) const {
+bool TMyFF::MatchesAny(const std::vector<std::string>& masks, std::string_view name) const
+{
     const std::string lowered = CmpCaseSensitive ? std::string() : LowerCaseText(name);
     const std::string_view subject = CmpCaseSensitive ? name : std::string_view(lowered);
     return std::any_of(masks.begin(), masks.end(),
                        [&](const std::string& mask) { return MatchMask(subject, mask); });
 }
 
-bool TMyFF::MatchesIncludeMasks(std::string_view name) const {
+bool TMyFF::MatchesIncludeMasks(std::string_view name) const
+{
     return name.empty() || includeMasks_.empty() || MatchesAny(includeMasks_, name);
 }
 
-bool TMyFF::MatchesExcludeMasks(std::string_view name) const {
+bool TMyFF::MatchesExcludeMasks(std::string_view name) const
+{
     return !name.empty() && !excludeMasks_.empty() && MatchesAny(excludeMasks_, name);
 }
 
@@ -171,7 +194,8 @@ void TMyFF::SetDateTo(double Value) { dateTo_ = dateToFileTime(Value); }
 double TMyFF::GetDateFrom() const { return fileTimeToDate(dateFrom_); }
 double TMyFF::GetDateTo() const { return fileTimeToDate(dateTo_); }
 
-void TMyFF::FindFiles(const std::string& Folder) {
+void TMyFF::FindFiles(const std::string& Folder)
+{
     AllOrdner = 1;
     AllFiles = 0;
     FilesFound = 0;
@@ -180,28 +204,32 @@ void TMyFF::FindFiles(const std::string& Folder) {
     useFindString_ = !findString_.empty();
     search_.SetCaseSensitive(cmpPatternCase_);
 
-    if (dateFrom_ > dateTo_) dateFrom_ = dateTo_;
+    if (dateFrom_ > dateTo_)
+        dateFrom_ = dateTo_;
     SizeMin = std::min(SizeMin, SizeMax);
     SizeMax = std::max(SizeMax, SizeMin);
     useSize_ = SizeMin > 0 || SizeMax < NoSizeLimit;
     useDate_ = GetDateFrom() > EarliestDate || GetDateTo() < LatestDate;
     useAttributes_ = (filesInclude_ || filesExclude_) && attributes_ != 0;
-    noFilter_ = !(useAttributes_ || useIncludeMasks_ || useExcludeMasks_ || useSize_ || useDate_ ||
-                  useFindString_);
+    noFilter_ =
+        !(useAttributes_ || useIncludeMasks_ || useExcludeMasks_ || useSize_ || useDate_ || useFindString_);
 
     std::string folder = Folder;
     if (!folder.empty() && folder.back() == platform::PathSeparator && !platform::isRootPath(folder))
         folder.pop_back();
-    if (folder.empty() || !platform::directoryExists(folder)) return;
+    if (folder.empty() || !platform::directoryExists(folder))
+        return;
     platform::WorkingDirectoryGuard keepWorkingDirectory;
     SearchFolder(folder);
     search_.CloseFile();
 }
 
-void TMyFF::SearchFolder(const std::string& path) {
+void TMyFF::SearchFolder(const std::string& path)
+{
     std::vector<Frame> frames;
     frames.push_back(Frame{platform::Directory::open(path), path, {}, {}, 0});
-    if (frames.back().path.back() != platform::PathSeparator) frames.back().path += platform::PathSeparator;
+    if (frames.back().path.back() != platform::PathSeparator)
+        frames.back().path += platform::PathSeparator;
     if (!frames.back().dir) {
         ++FailedFolders;
         return;
@@ -227,18 +255,23 @@ void TMyFF::SearchFolder(const std::string& path) {
             continue;
         }
         frames.push_back(std::move(child));
-        if (frames.size() > OpenFolderBudget) frames[frames.size() - OpenFolderBudget].dir.reset();
+        if (frames.size() > OpenFolderBudget)
+            frames[frames.size() - OpenFolderBudget].dir.reset();
         ListFolder(frames.back());
     }
 }
 
-void TMyFF::ListFolder(Frame& frame) {
+void TMyFF::ListFolder(Frame& frame)
+{
     platform::DirEntry entry;
     while (!FindBreak && frame.dir->next(entry)) {
-        if (!DoHidden && entry.isHidden()) continue;
+        if (!DoHidden && entry.isHidden())
+            continue;
         if (entry.isDirectory() || entry.isDotOrDotDot()) {
-            if (OnAddPath) OnAddPath(*this, frame.path, entry);
-            if (RecurseDirs && !entry.isDotOrDotDot()) frame.subfolders.emplace_back(entry.name());
+            if (OnAddPath)
+                OnAddPath(*this, frame.path, entry);
+            if (RecurseDirs && !entry.isDotOrDotDot())
+                frame.subfolders.emplace_back(entry.name());
         } else {
             ++AllFiles;
             if (noFilter_ || AcceptFile(frame.path, entry)) {
@@ -252,31 +285,40 @@ void TMyFF::ListFolder(Frame& frame) {
     AllOrdner += static_cast<int32_t>(frame.subfolders.size());
 }
 
-bool TMyFF::AcceptFile(const std::string& path, const platform::DirEntry& entry) {
-    if (useAttributes_ && (entry.attributes() & static_cast<uint32_t>(attributes_)) != static_cast<uint32_t>(attributes_))
+bool TMyFF::AcceptFile(const std::string& path, const platform::DirEntry& entry)
+{
+    if (useAttributes_
+        && (entry.attributes() & static_cast<uint32_t>(attributes_)) != static_cast<uint32_t>(attributes_))
         return false;
-    if (useIncludeMasks_ && !MatchesIncludeMasks(entry.name())) return false;
-    if (useExcludeMasks_ && MatchesExcludeMasks(entry.name())) return false;
+    if (useIncludeMasks_ && !MatchesIncludeMasks(entry.name()))
+        return false;
+    if (useExcludeMasks_ && MatchesExcludeMasks(entry.name()))
+        return false;
     if (useSize_) {
         const uint64_t size = entry.size();
-        if (size < static_cast<uint64_t>(SizeMin) || size > static_cast<uint64_t>(SizeMax)) return false;
+        if (size < static_cast<uint64_t>(SizeMin) || size > static_cast<uint64_t>(SizeMax))
+            return false;
     }
     if (useDate_) {
         const platform::FileTime time = entry.lastWriteTime();
-        if (time < dateFrom_ || time > dateTo_) return false;
+        if (time < dateFrom_ || time > dateTo_)
+            return false;
     }
-    if (useFindString_ && !ContentMatches(path, entry)) return false;
+    if (useFindString_ && !ContentMatches(path, entry))
+        return false;
     ++FilesFound;
     return true;
 }
 
-bool TMyFF::ContentMatches(const std::string& path, const platform::DirEntry& entry) {
+bool TMyFF::ContentMatches(const std::string& path, const platform::DirEntry& entry)
+{
     if (OnScanFile) {
         OnScanFile(*this, path + std::string(entry.name()), entry);
         return true;
     }
     // Only plain files: opening a FIFO or a device would block or read something else entirely.
-    if (!entry.isRegularFile()) return false;
+    if (!entry.isRegularFile())
+        return false;
     search_.SetFile(platform::ObjectRef(entry), path + std::string(entry.name()));
     bool found = false;
     // A file another program truncates while it is searched fails the test instead of ending the scan.

@@ -62,8 +62,8 @@ public:
     tPathEvent OnScanFile;  // replaces the built-in content search when set
 
     int32_t FilesFound = 0;  // files that passed the active tests
-    int32_t AllOrdner = 0;   // the start folder plus every subfolder collected for walking
-    int32_t AllFiles = 0;    // file entries looked at (skipped hidden files not counted)
+    int32_t AllOrdner = 0;  // the start folder plus every subfolder collected for walking
+    int32_t AllFiles = 0;  // file entries looked at (skipped hidden files not counted)
     int32_t FailedFolders = 0;  // folders that could not be opened or listed
 
 private:

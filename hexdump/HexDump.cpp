@@ -83,8 +83,8 @@ void THexDump::LoadFromStream(QIODevice* source)
     std::vector<unsigned char> data;
     try {
         if (!source->isSequential())
-            data.reserve(static_cast<size_t>(
-                std::clamp<qint64>(source->size(), 0, static_cast<qint64>(loadLimit))));
+            data.reserve(
+                static_cast<size_t>(std::clamp<qint64>(source->size(), 0, static_cast<qint64>(loadLimit))));
         while (data.size() < loadLimit) {
             const size_t had = data.size();
             const qint64 want = std::min<qint64>(readChunk, static_cast<qint64>(loadLimit - had));
@@ -112,10 +112,7 @@ void THexDump::Clear()
     viewport()->update();
 }
 
-qint64 THexDump::DataSize() const
-{
-    return static_cast<qint64>(FBuffer.size());
-}
+qint64 THexDump::DataSize() const { return static_cast<qint64>(FBuffer.size()); }
 
 void THexDump::setBuffer(std::vector<unsigned char> data)
 {
@@ -141,10 +138,7 @@ void THexDump::setColor(ColorIndex index, const QColor& color)
     viewport()->update();
 }
 
-QColor THexDump::Color() const
-{
-    return palette().color(QPalette::Base);
-}
+QColor THexDump::Color() const { return palette().color(QPalette::Base); }
 
 void THexDump::SetColor(const QColor& color)
 {
@@ -176,10 +170,7 @@ void THexDump::SetShowCharacters(bool show)
     viewport()->update();
 }
 
-bool THexDump::Border() const
-{
-    return frameShape() != QFrame::NoFrame;
-}
+bool THexDump::Border() const { return frameShape() != QFrame::NoFrame; }
 
 void THexDump::SetBorder(bool border)
 {
@@ -259,10 +250,7 @@ qint64 THexDump::clampRow(qint64 row) const
 }
 
 // A page leaves the last row of the old view on screen; a view of a single row still moves.
-int THexDump::pageRows() const
-{
-    return std::max(FLayout.visibleRows - 1, 1);
-}
+int THexDump::pageRows() const { return std::max(FLayout.visibleRows - 1, 1); }
 
 void THexDump::SetTopRow(qint64 row)
 {
@@ -287,12 +275,23 @@ void THexDump::scrollBarAction(int action)
     QScrollBar* bar = verticalScrollBar();
     qint64 row = FTopRow;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: row += 1; break;
-    case QAbstractSlider::SliderSingleStepSub: row -= 1; break;
-    case QAbstractSlider::SliderPageStepAdd: row += pageRows(); break;
-    case QAbstractSlider::SliderPageStepSub: row -= pageRows(); break;
-    case QAbstractSlider::SliderMove: row = bar->sliderPosition(); break;  // thumb and wheel
-    default: break;  // to the top or bottom, or no action: nothing moves
+        case QAbstractSlider::SliderSingleStepAdd:
+            row += 1;
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            row -= 1;
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            row += pageRows();
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            row -= pageRows();
+            break;
+        case QAbstractSlider::SliderMove:
+            row = bar->sliderPosition();
+            break;  // thumb and wheel
+        default:
+            break;  // to the top or bottom, or no action: nothing moves
     }
     row = clampRow(row);
     {
@@ -337,13 +336,27 @@ void THexDump::keyPressEvent(QKeyEvent* event)
         return;
     }
     switch (event->key()) {
-    case Qt::Key_PageUp: SetCurrentRow(FCurrentRow - FLayout.visibleRows); break;
-    case Qt::Key_PageDown: SetCurrentRow(FCurrentRow + FLayout.visibleRows); break;
-    case Qt::Key_End: SetCurrentRow(FLayout.rowCount - 1); break;
-    case Qt::Key_Home: SetCurrentRow(0); break;
-    case Qt::Key_Up: SetCurrentRow(FCurrentRow - 1); break;
-    case Qt::Key_Down: SetCurrentRow(FCurrentRow + 1); break;
-    default: event->ignore(); return;
+        case Qt::Key_PageUp:
+            SetCurrentRow(FCurrentRow - FLayout.visibleRows);
+            break;
+        case Qt::Key_PageDown:
+            SetCurrentRow(FCurrentRow + FLayout.visibleRows);
+            break;
+        case Qt::Key_End:
+            SetCurrentRow(FLayout.rowCount - 1);
+            break;
+        case Qt::Key_Home:
+            SetCurrentRow(0);
+            break;
+        case Qt::Key_Up:
+            SetCurrentRow(FCurrentRow - 1);
+            break;
+        case Qt::Key_Down:
+            SetCurrentRow(FCurrentRow + 1);
+            break;
+        default:
+            event->ignore();
+            return;
     }
     event->accept();
 }
@@ -396,8 +409,7 @@ void THexDump::paintRow(QPainter& painter, qint64 row, int top)
     const std::string hex = hexdump::HexText(bytes);
     const int hexX = hexdump::hexLeft(FCellWidth, FShowAddress);
     for (int k = 0; k < count; ++k)
-        painter.drawText(hexX + 3 * k * FCellWidth, baseline,
-                         QString::fromLatin1(hex.data() + 3 * k, 2));
+        painter.drawText(hexX + 3 * k * FCellWidth, baseline, QString::fromLatin1(hex.data() + 3 * k, 2));
 
     if (FShowCharacters) {
         painter.setPen(FColors[ansiCharColor]);

@@ -22,10 +22,9 @@ std::string offsetText(uint64_t offset)
 // Windows-1252 at 0x80..0x9F; 0 marks the slots the code page leaves undefined. The rest of the
 // upper half (0xA0..0xFF) is Latin-1, whose code points equal the byte values.
 constexpr std::array<char32_t, 32> cp1252High = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 void appendUtf8(std::string& out, char32_t c)
@@ -67,10 +66,7 @@ int bytesInRow(int64_t dataSize, int bytesPerRow, int64_t row)
     return static_cast<int>(std::min<int64_t>(bytesPerRow, dataSize - first));
 }
 
-int hexLeft(int cellWidth, bool showAddress)
-{
-    return 1 + (showAddress ? addressCells * cellWidth : 0);
-}
+int hexLeft(int cellWidth, bool showAddress) { return 1 + (showAddress ? addressCells * cellWidth : 0); }
 
 int charLeft(int cellWidth, bool showAddress, int bytesPerRow)
 {
@@ -140,8 +136,7 @@ std::string dumpText(std::span<const unsigned char> data, int bytesPerRow)
     std::string text;
     const size_t step = static_cast<size_t>(std::max(bytesPerRow, 1));
     for (size_t first = 0; first < data.size(); first += step) {
-        text += dumpLine(data.subspan(first, std::min(step, data.size() - first)), first,
-                         bytesPerRow);
+        text += dumpLine(data.subspan(first, std::min(step, data.size() - first)), first, bytesPerRow);
         text += '\n';
     }
     return text;

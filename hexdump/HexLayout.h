@@ -15,7 +15,7 @@ inline constexpr int addressCells = 10;
 inline constexpr int maxBytesPerRow = 16;
 
 struct LayoutInput {
-    int cellWidth = 0;   // pixels (or characters) per cell
+    int cellWidth = 0;  // pixels (or characters) per cell
     int cellHeight = 0;  // pixels per row
     int clientWidth = 0;
     int clientHeight = 0;
@@ -27,7 +27,7 @@ struct LayoutInput {
 struct HexLayout {
     int visibleRows = 0;  // rows drawn, a partly visible last row included
     int bytesPerRow = 1;  // 1 to 16, every value between is used as it comes
-    int64_t rowCount = 0; // rows of the data; the last one may be short
+    int64_t rowCount = 0;  // rows of the data; the last one may be short
 };
 
 // The layout for a cell and a client area. A cell smaller than one pixel has no layout: the

@@ -51,14 +51,14 @@ private:
     // inside the data of a stream returns 0, and seek() skips it.
     std::vector<unsigned char> headers_;
     struct Stream {
-        size_t end;          // offset in headers_ just past this stream's header and name
+        size_t end;  // offset in headers_ just past this stream's header and name
         uint64_t dataSize;
     };
     std::vector<Stream> streams_;
     std::unique_ptr<char[]> names_;  // scratch for the attribute list
-    size_t position_ = 0;            // in headers_
-    size_t current_ = 0;             // index in streams_ of the header or data being read
-    uint64_t dataLeft_ = 0;          // of the current stream, once its header is read
+    size_t position_ = 0;  // in headers_
+    size_t current_ = 0;  // index in streams_ of the header or data being read
+    uint64_t dataLeft_ = 0;  // of the current stream, once its header is read
 #endif
 };
 

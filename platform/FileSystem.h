@@ -61,13 +61,15 @@ public:
     ObjectRef(const DirEntry& entry);  // NOLINT: an entry is the usual way to name an object
 #ifdef _WIN32
     const std::wstring& widePath() const { return widePath_; }
+
 private:
     std::wstring widePath_;  // with the \\?\ prefix where the path is absolute
 #else
     int dirFd() const { return dirFd_; }
     const char* name() const { return name_; }
+
 private:
-    int dirFd_;         // AT_FDCWD for a path
+    int dirFd_;  // AT_FDCWD for a path
     const char* name_;  // a bare name within dirFd_, or the path
 #endif
 };

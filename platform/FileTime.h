@@ -11,11 +11,11 @@ using FileTime = uint64_t;
 // A local date and time with the range and the 2-second resolution of a DOS date.
 struct DosDateTime {
     int year = 1980;  // 1980 .. 2107
-    int month = 1;    // 1 .. 12
-    int day = 1;      // 1 .. 31
+    int month = 1;  // 1 .. 12
+    int day = 1;  // 1 .. 31
     int hour = 0;
     int minute = 0;
-    int second = 0;   // even
+    int second = 0;  // even
 };
 
 // UTC file time -> local DOS date and time. False when the local time lies outside 1980..2107.

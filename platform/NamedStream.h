@@ -15,7 +15,7 @@ namespace platform {
 enum class ReadResult {
     Ok,
     Truncated,  // the first `limit` bytes were read; the content is larger
-    Failed,     // missing, unreadable, not a regular file, out of memory
+    Failed,  // missing, unreadable, not a regular file, out of memory
 };
 
 // Reads at most `limit` bytes of a regular file's content into `out`, never blocking on a FIFO
@@ -30,7 +30,7 @@ ReadResult readNamedStream(const std::string& objectPath, const std::string& raw
 // Removes a named stream. When the object is read-only (Windows: the read-only attribute, as
 // `storedAttributes` holds it; POSIX: the owner write bit is clear), that is lifted for the
 // moment and restored afterwards. On failure `error` holds the system's reason in plain words.
-bool deleteNamedStream(const std::string& objectPath, const std::string& rawName,
-                       uint32_t storedAttributes, std::string& error);
+bool deleteNamedStream(const std::string& objectPath, const std::string& rawName, uint32_t storedAttributes,
+                       std::string& error);
 
 }  // namespace platform

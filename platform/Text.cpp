@@ -9,7 +9,8 @@ bool isSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
 }  // namespace
 #endif
 
-int decodeUtf8(std::string_view s, size_t i, char32_t& cp) {
+int decodeUtf8(std::string_view s, size_t i, char32_t& cp)
+{
     const auto b0 = static_cast<unsigned char>(s[i]);
     if (b0 < 0x80) {
         cp = b0;
@@ -26,17 +27,21 @@ int decodeUtf8(std::string_view s, size_t i, char32_t& cp) {
     } else {
         return 0;
     }
-    if (i + static_cast<size_t>(len) > s.size()) return 0;
+    if (i + static_cast<size_t>(len) > s.size())
+        return 0;
     for (int k = 1; k < len; ++k) {
         const auto b = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-        if ((b & 0xC0) != 0x80) return 0;
+        if ((b & 0xC0) != 0x80)
+            return 0;
         cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF) return 0;
+    if (cp < min || cp > 0x10FFFF)
+        return 0;
     return len;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
+void appendUtf8(std::string& out, char32_t cp)
+{
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -54,14 +59,16 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-std::u16string toUtf16(std::string_view text) {
+std::u16string toUtf16(std::string_view text)
+{
     std::u16string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         char32_t cp = 0;
         int len = decodeUtf8(text, i, cp);
 #ifndef _WIN32
-        if (len > 0 && isSurrogate(cp)) len = 0;  // such bytes are not UTF-8: escape them
+        if (len > 0 && isSurrogate(cp))
+            len = 0;  // such bytes are not UTF-8: escape them
         if (len == 0) {
             out += static_cast<char16_t>(0xDC00 | static_cast<unsigned char>(text[i]));
             ++i;
@@ -86,13 +93,14 @@ std::u16string toUtf16(std::string_view text) {
     return out;
 }
 
-std::string fromUtf16(std::u16string_view text) {
+std::string fromUtf16(std::u16string_view text)
+{
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
+            && text[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         }

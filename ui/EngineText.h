@@ -14,7 +14,4 @@ inline QString fromEngineText(std::string_view text)
     return QString::fromStdU16String(platform::toUtf16(text));
 }
 
-inline std::string toEngineText(const QString& text)
-{
-    return platform::fromUtf16(text.toStdU16String());
-}
+inline std::string toEngineText(const QString& text) { return platform::fromUtf16(text.toStdU16String()); }

@@ -1,9 +1,9 @@
 #include "ui/IniFile.h"
 
 #include <QFile>
-#include <algorithm>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 
@@ -13,10 +13,7 @@ const QString LineEnd = QStringLiteral("\r\n");
 const QString LineEnd = QStringLiteral("\n");
 #endif
 
-bool sameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool holdsLineBreak(const QString& value)
 {

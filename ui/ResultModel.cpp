@@ -6,10 +6,7 @@
 
 namespace {
 
-char upperAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool startsWithUpperAscii(std::string_view text, std::string_view upperPrefix)
 {
@@ -25,8 +22,7 @@ bool startsWithUpperAscii(std::string_view text, std::string_view upperPrefix)
 
 ResultModel::ResultModel(QObject* parent)
     : QAbstractTableModel(parent), fileCaption_(QStringLiteral("Dateien und Ordner"))
-{
-}
+{}
 
 void ResultModel::setStore(Tmfs* store)
 {
@@ -84,15 +80,9 @@ int ResultModel::lv1DataFind(const QString& typed, int startRow) const
     return -1;
 }
 
-int ResultModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : rows_;
-}
+int ResultModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
-int ResultModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
+int ResultModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant ResultModel::data(const QModelIndex& index, int role) const
 {
@@ -100,21 +90,28 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
         return {};
     TFileObject& entry = (*store_)[index.row()];
     switch (role) {
-    case Qt::DisplayRole:
-        switch (index.column()) {
-        case ColName: return fromEngineText(entry.FileName);
-        case ColDate: return fromEngineText(entry.DateText.view());
-        case ColSize: entry.MakeDisplayTexts(); return fromEngineText(entry.SizeText.view());
-        case ColAttributes: entry.MakeDisplayTexts(); return fromEngineText(entry.AttrText.view());
-        case ColStreams: return fromEngineText(entry.StreamsText());
-        }
-        break;
-    case Qt::DecorationRole:
-        if (index.column() == ColName && entry.ImageIndex == 0)
-            return folderIcon_;
-        break;
-    case Qt::TextAlignmentRole:
-        return headerData(index.column(), Qt::Horizontal, role);
+        case Qt::DisplayRole:
+            switch (index.column()) {
+                case ColName:
+                    return fromEngineText(entry.FileName);
+                case ColDate:
+                    return fromEngineText(entry.DateText.view());
+                case ColSize:
+                    entry.MakeDisplayTexts();
+                    return fromEngineText(entry.SizeText.view());
+                case ColAttributes:
+                    entry.MakeDisplayTexts();
+                    return fromEngineText(entry.AttrText.view());
+                case ColStreams:
+                    return fromEngineText(entry.StreamsText());
+            }
+            break;
+        case Qt::DecorationRole:
+            if (index.column() == ColName && entry.ImageIndex == 0)
+                return folderIcon_;
+            break;
+        case Qt::TextAlignmentRole:
+            return headerData(index.column(), Qt::Horizontal, role);
     }
     return {};
 }
@@ -125,20 +122,28 @@ QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int r
         return {};
     if (role == Qt::TextAlignmentRole) {
         switch (section) {
-        case ColDate: return int(Qt::AlignCenter);
-        case ColSize:
-        case ColAttributes: return int(Qt::AlignRight | Qt::AlignVCenter);
-        default: return int(Qt::AlignLeft | Qt::AlignVCenter);
+            case ColDate:
+                return int(Qt::AlignCenter);
+            case ColSize:
+            case ColAttributes:
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            default:
+                return int(Qt::AlignLeft | Qt::AlignVCenter);
         }
     }
     if (role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case ColName: return fileCaption_;
-    case ColDate: return QStringLiteral("Datum");
-    case ColSize: return QStringLiteral("Größe");
-    case ColAttributes: return QStringLiteral("Attribute");
-    case ColStreams: return QStringLiteral("Alternate Data Stream");
+        case ColName:
+            return fileCaption_;
+        case ColDate:
+            return QStringLiteral("Datum");
+        case ColSize:
+            return QStringLiteral("Größe");
+        case ColAttributes:
+            return QStringLiteral("Attribute");
+        case ColStreams:
+            return QStringLiteral("Alternate Data Stream");
     }
     return {};
 }

@@ -72,10 +72,7 @@ QString ShellTree::SelectedFolder() const
     return QDir::toNativeSeparators(path);
 }
 
-std::string ShellTree::SelectedFolderBytes() const
-{
-    return toEngineText(SelectedFolder());
-}
+std::string ShellTree::SelectedFolderBytes() const { return toEngineText(SelectedFolder()); }
 
 void ShellTree::SetSelectedFolder(const QString& Path)
 {

@@ -4,10 +4,10 @@
 
 #ifdef QEN_HAVE_XCB
 #include <QGuiApplication>
-#include <xcb/xcb.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <xcb/xcb.h>
 #endif
 
 #ifdef _WIN32
@@ -82,14 +82,14 @@ bool SingleInstance::AlreadyRunning()
         return true;
     }
     switch (socket.error()) {
-    case QLocalSocket::ServerNotFoundError:
-        break;
-    case QLocalSocket::ConnectionRefusedError:
-        // The socket file exists but nobody listens: left behind by a crashed instance.
-        QLocalServer::removeServer(d->path);
-        break;
-    default:
-        return true;  // an instance may be there but cannot be reached: open no window
+        case QLocalSocket::ServerNotFoundError:
+            break;
+        case QLocalSocket::ConnectionRefusedError:
+            // The socket file exists but nobody listens: left behind by a crashed instance.
+            QLocalServer::removeServer(d->path);
+            break;
+        default:
+            return true;  // an instance may be there but cannot be reached: open no window
     }
 
     auto server = std::make_unique<QLocalServer>();
@@ -181,8 +181,8 @@ bool SingleInstance::AlreadyRunning()
             // title is what later starts find and bring to the foreground.
             const HINSTANCE instance = GetModuleHandleW(nullptr);
             if (registerGuardWindowClass(instance)) {
-                d->window = CreateWindowExW(WS_EX_TOOLWINDOW, GuardWindowClass, d->name.c_str(), WS_POPUP,
-                                            0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+                d->window = CreateWindowExW(WS_EX_TOOLWINDOW, GuardWindowClass, d->name.c_str(), WS_POPUP, 0,
+                                            0, 0, 0, nullptr, nullptr, instance, nullptr);
             }
             if (d->window != nullptr) {
                 SetWindowLongPtrW(d->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -243,14 +243,16 @@ bool windowManagerSupports(xcb_connection_t* connection, xcb_window_t root, xcb_
 // instead (now, on the user's behalf), through the window manager when there is one.
 void activateOnX11(QWidget* window)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window->testAttribute(Qt::WA_WState_Created))
+    if (QGuiApplication::platformName() != QLatin1String("xcb")
+        || !window->testAttribute(Qt::WA_WState_Created))
         return;
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (connection == nullptr)
         return;
     const auto id = static_cast<xcb_window_t>(window->winId());
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
     if (geometry == nullptr)
         return;
     const xcb_window_t root = geometry->root;

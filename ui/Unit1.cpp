@@ -23,10 +23,7 @@
 #include "ui/progress.h"
 
 // The images live in this static library; nothing else would pull them into the program.
-static void initResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
+static void initResources() { Q_INIT_RESOURCE(resources); }
 
 namespace {
 
@@ -59,8 +56,8 @@ void ResultView::keyboardSearch(const QString& search)
     auto* results = qobject_cast<ResultModel*>(model());
     if (!results || search.isEmpty())
         return;
-    const bool fresh = !typedTimer_.isValid()
-                       || typedTimer_.restart() > QApplication::keyboardInputInterval();
+    const bool fresh =
+        !typedTimer_.isValid() || typedTimer_.restart() > QApplication::keyboardInputInterval();
     if (!typedTimer_.isValid())
         typedTimer_.start();
     typed_ = fresh ? search : typed_ + search;
@@ -86,8 +83,7 @@ TfrmQuarvent::TfrmQuarvent(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), mfs1(std::make_unique<Tmfs>())
 {
     initResources();
-    setWindowTitle(QStringLiteral("qen ADS  Version  ")
-                   + QString::fromStdString(GetFileVersionText(2))
+    setWindowTitle(QStringLiteral("qen ADS  Version  ") + QString::fromStdString(GetFileVersionText(2))
                    + QStringLiteral("  \u2013  Alternate Data Streams finden"));
     setGeometry(433, 304, 745, 440);
     setMinimumSize(150, 29);
@@ -234,8 +230,9 @@ void TfrmQuarvent::buildLayout()
     header->setSectionResizeMode(ResultModel::ColName, QHeaderView::Stretch);
     header->setSectionResizeMode(ResultModel::ColStreams, QHeaderView::Stretch);
     // 110 as designed, or what a date takes in the font at hand.
-    header->resizeSection(ResultModel::ColDate,
-                          std::max(110, lv1->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 16));
+    header->resizeSection(
+        ResultModel::ColDate,
+        std::max(110, lv1->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 16));
     header->resizeSection(ResultModel::ColSize, 110);
     header->resizeSection(ResultModel::ColAttributes, 60);
     connect(header, &QHeaderView::sectionClicked, this, &TfrmQuarvent::lv1ColumnClick);
@@ -288,8 +285,7 @@ void TfrmQuarvent::FormCreate(const QStringList& arguments)
     WindowSettings settings = designed;
     try {
         settings = loadWindowSettings(settingsFilePath(), designed, availableScreenAreas());
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 
     if (settings.WindowState == WindowSettings::Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -335,8 +331,7 @@ void TfrmQuarvent::saveSettings()
     // Neither may a settings file that cannot be written keep the window from closing.
     try {
         saveWindowSettings(settingsFilePath(), settings);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 void TfrmQuarvent::closeEvent(QCloseEvent* event)
@@ -422,8 +417,8 @@ void TfrmQuarvent::Button1Click()
         return;
     }
     if (!error.isEmpty()) {
-        ShowMessageDlg(QStringLiteral("Die Suche wurde durch einen Fehler beendet:\n") + error,
-                       mkError, Buttons({dbOK}));
+        ShowMessageDlg(QStringLiteral("Die Suche wurde durch einen Fehler beendet:\n") + error, mkError,
+                       Buttons({dbOK}));
         return;
     }
     model_->setFileColumnCaption(QStringLiteral("Dateien ")
@@ -463,8 +458,8 @@ void TfrmQuarvent::ToolButton1Click()
 void TfrmQuarvent::lv1ColumnClick(int column)
 {
     model_->lv1ColumnClick(column);
-    lv1->horizontalHeader()->setSortIndicator(
-        column, model_->SortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    lv1->horizontalHeader()->setSortIndicator(column, model_->SortAscending() ? Qt::AscendingOrder
+                                                                              : Qt::DescendingOrder);
 }
 
 void TfrmQuarvent::lv1SelectItem(const QItemSelection& selected)
@@ -522,17 +517,8 @@ void TfrmQuarvent::showStream(const std::string& objectPath, const std::string& 
     HexDump1->setEnabled(HexDump1->DataSize() > 0);
 }
 
-void TfrmQuarvent::iExpandClick()
-{
-    JamShellTree1->SetExpandOnSelected(iExpand->isChecked());
-}
+void TfrmQuarvent::iExpandClick() { JamShellTree1->SetExpandOnSelected(iExpand->isChecked()); }
 
-void TfrmQuarvent::iShowFilesClick()
-{
-    JamShellTree1->SetShowFiles(iShowFiles->isChecked());
-}
+void TfrmQuarvent::iShowFilesClick() { JamShellTree1->SetShowFiles(iShowFiles->isChecked()); }
 
-void TfrmQuarvent::iShowExplClick()
-{
-    pnl1->setHidden(!pnl1->isHidden());
-}
+void TfrmQuarvent::iShowExplClick() { pnl1->setHidden(!pnl1->isHidden()); }

@@ -4,8 +4,8 @@
 // events from the scan's progress callback while it is disabled.
 #pragma once
 
-#include <QMainWindow>
 #include <QElapsedTimer>
+#include <QMainWindow>
 #include <QStringList>
 #include <QTableView>
 

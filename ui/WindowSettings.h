@@ -20,13 +20,13 @@ struct WindowSettings {
     int Height = 0;
     State WindowState = Normal;
 
-    QString Path;                  // "Path": the tree's selected folder
+    QString Path;  // "Path": the tree's selected folder
     bool ShellTreeExpand = false;  // "ShellTreeExpand": the tree expands the selected folder
-    bool ShellTreeFiles = false;   // "ShellTreeFiles": the tree lists files too
-    bool ShowHint = true;          // "ShowHint": tooltips on
-    bool F2 = true;                // "F2": the folder panel is visible
-    int ShellTreeWidth = 0;        // "ShellTreeWidth": the folder tree's width
-    int Pnl2 = 200;                // "pnl2": the lower pane's height
+    bool ShellTreeFiles = false;  // "ShellTreeFiles": the tree lists files too
+    bool ShowHint = true;  // "ShowHint": tooltips on
+    bool F2 = true;  // "F2": the folder panel is visible
+    int ShellTreeWidth = 0;  // "ShellTreeWidth": the folder tree's width
+    int Pnl2 = 200;  // "pnl2": the lower pane's height
 
     QRect bounds() const { return QRect(Left, Top, Width, Height); }
 };

@@ -82,10 +82,7 @@ void TFormProgress::ShowPath(const QString& path)
     updateLabel();
 }
 
-QString TFormProgress::shownText() const
-{
-    return Label1->text();
-}
+QString TFormProgress::shownText() const { return Label1->text(); }
 
 void TFormProgress::updateLabel()
 {
@@ -104,7 +101,4 @@ void TFormProgress::closeEvent(QCloseEvent* event)
     Cancelled = true;
 }
 
-void TFormProgress::reject()
-{
-    Cancelled = true;
-}
+void TFormProgress::reject() { Cancelled = true; }

@@ -19,8 +19,10 @@ constexpr size_t ListSize = 64 * 1024;  // XATTR_LIST_MAX: the largest list ther
 constexpr size_t FirstListSize = 512;
 constexpr uint32_t AlternateDataId = 4;
 
-void putLe(std::vector<unsigned char>& out, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+void putLe(std::vector<unsigned char>& out, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
 
 }  // namespace
@@ -29,10 +31,12 @@ BackupReader::BackupReader() : names_(new char[ListSize]) {}
 
 BackupReader::~BackupReader() { close(); }
 
-bool BackupReader::open(const ObjectRef& object) {
+bool BackupReader::open(const ObjectRef& object)
+{
     close();
     ssize_t len = posix::listXattrAt(object.dirFd(), object.name(), names_.get(), FirstListSize);
-    if (len < 0 && errno == ERANGE) len = posix::listXattrAt(object.dirFd(), object.name(), names_.get(), ListSize);
+    if (len < 0 && errno == ERANGE)
+        len = posix::listXattrAt(object.dirFd(), object.name(), names_.get(), ListSize);
     if (len < 0) {
         // No attribute support or no such object: an object we cannot look into.
         return errno == ENOTSUP;
@@ -42,9 +46,11 @@ bool BackupReader::open(const ObjectRef& object) {
         const size_t attributeLen = strnlen(attribute, static_cast<size_t>(len - off));
         off += static_cast<ssize_t>(attributeLen) + 1;
         std::string_view streamName;
-        if (!posix::streamNameOfAttribute({attribute, attributeLen}, streamName)) continue;
+        if (!posix::streamNameOfAttribute({attribute, attributeLen}, streamName))
+            continue;
         ssize_t size = posix::getXattrAt(object.dirFd(), object.name(), attribute, nullptr, 0);
-        if (size < 0) continue;  // removed meanwhile
+        if (size < 0)
+            continue;  // removed meanwhile
         std::string raw(1, ':');
         raw.append(streamName).append(":$DATA");
         const std::u16string rawName = toUtf16(raw);
@@ -53,13 +59,15 @@ bool BackupReader::open(const ObjectRef& object) {
         putLe(headers_, 0, 4);
         putLe(headers_, static_cast<uint64_t>(size), 8);
         putLe(headers_, nameBytes, 4);
-        for (char16_t unit : rawName) putLe(headers_, unit, 2);
+        for (char16_t unit : rawName)
+            putLe(headers_, unit, 2);
         streams_.push_back({headers_.size(), static_cast<uint64_t>(size)});
     }
     return true;
 }
 
-void BackupReader::close() {
+void BackupReader::close()
+{
     headers_.clear();
     streams_.clear();
     position_ = 0;
@@ -67,8 +75,10 @@ void BackupReader::close() {
     dataLeft_ = 0;
 }
 
-uint32_t BackupReader::read(void* buffer, uint32_t size) {
-    if (dataLeft_ > 0 || current_ >= streams_.size()) return 0;
+uint32_t BackupReader::read(void* buffer, uint32_t size)
+{
+    if (dataLeft_ > 0 || current_ >= streams_.size())
+        return 0;
     const size_t end = streams_[current_].end;
     const uint32_t count = static_cast<uint32_t>(std::min<size_t>(size, end - position_));
     std::memcpy(buffer, headers_.data() + position_, count);
@@ -80,7 +90,8 @@ uint32_t BackupReader::read(void* buffer, uint32_t size) {
     return count;
 }
 
-uint64_t BackupReader::seek(uint64_t distance) {
+uint64_t BackupReader::seek(uint64_t distance)
+{
     const uint64_t moved = std::min(distance, dataLeft_);
     dataLeft_ -= moved;
     return moved;

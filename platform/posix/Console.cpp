@@ -6,8 +6,10 @@
 namespace platform {
 namespace {
 void (*interruptHandler)() = nullptr;
-extern "C" void onSigint(int) {
-    if (interruptHandler) interruptHandler();
+extern "C" void onSigint(int)
+{
+    if (interruptHandler)
+        interruptHandler();
 }
 }  // namespace
 
@@ -15,7 +17,8 @@ void prepareConsole() {}
 
 bool stderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
-void onInterrupt(void (*handler)()) {
+void onInterrupt(void (*handler)())
+{
     interruptHandler = handler;
     struct sigaction sa = {};
     sa.sa_handler = onSigint;

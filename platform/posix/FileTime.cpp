@@ -8,23 +8,28 @@ constexpr FileTime UnixEpochTicks = 116444736000000000ULL;
 constexpr FileTime TicksPerSecond = 10000000ULL;
 }  // namespace
 
-bool fileTimeToLocalDos(FileTime time, DosDateTime& out) {
+bool fileTimeToLocalDos(FileTime time, DosDateTime& out)
+{
     // Times before 1970 lie before every DOS date anyway.
-    if (time < UnixEpochTicks) return false;
+    if (time < UnixEpochTicks)
+        return false;
     const time_t seconds = static_cast<time_t>((time - UnixEpochTicks) / TicksPerSecond);
     struct tm local;
-    if (!localtime_r(&seconds, &local)) return false;
+    if (!localtime_r(&seconds, &local))
+        return false;
     const int year = local.tm_year + 1900;
-    if (year < 1980 || year > 2107) return false;
-    out = DosDateTime{year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                      local.tm_sec / 2 * 2};
+    if (year < 1980 || year > 2107)
+        return false;
+    out =
+        DosDateTime{year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec / 2 * 2};
     return true;
 }
 
-bool localDosToFileTime(const DosDateTime& local, FileTime& out) {
-    if (local.year < 1980 || local.year > 2107 || local.month < 1 || local.month > 12 ||
-        local.day < 1 || local.day > 31 || local.hour < 0 || local.hour > 23 || local.minute < 0 ||
-        local.minute > 59 || local.second < 0 || local.second > 59)
+bool localDosToFileTime(const DosDateTime& local, FileTime& out)
+{
+    if (local.year < 1980 || local.year > 2107 || local.month < 1 || local.month > 12 || local.day < 1
+        || local.day > 31 || local.hour < 0 || local.hour > 23 || local.minute < 0 || local.minute > 59
+        || local.second < 0 || local.second > 59)
         return false;
     struct tm t = {};
     t.tm_year = local.year - 1900;
@@ -35,7 +40,8 @@ bool localDosToFileTime(const DosDateTime& local, FileTime& out) {
     t.tm_sec = local.second / 2 * 2;
     t.tm_isdst = -1;
     const time_t seconds = mktime(&t);
-    if (seconds == static_cast<time_t>(-1)) return false;
+    if (seconds == static_cast<time_t>(-1))
+        return false;
     out = UnixEpochTicks + static_cast<FileTime>(seconds) * TicksPerSecond;
     return true;
 }

@@ -28,46 +28,59 @@ struct XattrArgs {  // struct xattr_args of the *xattrat calls
 
 // Process-wide: the working directory is process state too. Scans run on one thread.
 bool haveAtCalls = true;
-int cwdFd = -1;    // the open folder the working directory was last changed to
-int savedCwd = -1; // where it was before a walk changed it
+int cwdFd = -1;  // the open folder the working directory was last changed to
+int savedCwd = -1;  // where it was before a walk changed it
 int guards = 0;
 
-bool enterFolder(int dirFd) {
-    if (cwdFd == dirFd) return true;
-    if (savedCwd < 0 && guards > 0) savedCwd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fchdir(dirFd) != 0) return false;
+bool enterFolder(int dirFd)
+{
+    if (cwdFd == dirFd)
+        return true;
+    if (savedCwd < 0 && guards > 0)
+        savedCwd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fchdir(dirFd) != 0)
+        return false;
     cwdFd = dirFd;
     return true;
 }
 
 }  // namespace
 
-ssize_t listXattrAt(int dirFd, const char* name, char* list, size_t size) {
-    if (dirFd == AT_FDCWD) return llistxattr(name, list, size);
+ssize_t listXattrAt(int dirFd, const char* name, char* list, size_t size)
+{
+    if (dirFd == AT_FDCWD)
+        return llistxattr(name, list, size);
     if (haveAtCalls) {
         long r = syscall(SYS_listxattrat, dirFd, name, AT_SYMLINK_NOFOLLOW, list, size);
-        if (r >= 0 || errno != ENOSYS) return r;
+        if (r >= 0 || errno != ENOSYS)
+            return r;
         haveAtCalls = false;
     }
-    if (!enterFolder(dirFd)) return -1;
+    if (!enterFolder(dirFd))
+        return -1;
     return llistxattr(name, list, size);
 }
 
-ssize_t getXattrAt(int dirFd, const char* name, const char* attribute, void* value, size_t size) {
-    if (dirFd == AT_FDCWD) return lgetxattr(name, attribute, value, size);
+ssize_t getXattrAt(int dirFd, const char* name, const char* attribute, void* value, size_t size)
+{
+    if (dirFd == AT_FDCWD)
+        return lgetxattr(name, attribute, value, size);
     if (haveAtCalls) {
         XattrArgs args{reinterpret_cast<uintptr_t>(value), static_cast<uint32_t>(size), 0};
-        long r = syscall(SYS_getxattrat, dirFd, name, AT_SYMLINK_NOFOLLOW, attribute, &args,
-                         sizeof args);
-        if (r >= 0 || errno != ENOSYS) return r;
+        long r = syscall(SYS_getxattrat, dirFd, name, AT_SYMLINK_NOFOLLOW, attribute, &args, sizeof args);
+        if (r >= 0 || errno != ENOSYS)
+            return r;
         haveAtCalls = false;
     }
-    if (!enterFolder(dirFd)) return -1;
+    if (!enterFolder(dirFd))
+        return -1;
     return lgetxattr(name, attribute, value, size);
 }
 
-void forgetWorkingDirectory(int fd) {
-    if (cwdFd == fd) cwdFd = -1;
+void forgetWorkingDirectory(int fd)
+{
+    if (cwdFd == fd)
+        cwdFd = -1;
 }
 
 void useXattrAtCalls(bool use) { haveAtCalls = use; }
@@ -78,8 +91,10 @@ namespace platform {
 
 WorkingDirectoryGuard::WorkingDirectoryGuard() { ++posix::guards; }
 
-WorkingDirectoryGuard::~WorkingDirectoryGuard() {
-    if (--posix::guards > 0) return;
+WorkingDirectoryGuard::~WorkingDirectoryGuard()
+{
+    if (--posix::guards > 0)
+        return;
     if (posix::savedCwd >= 0) {
         if (fchdir(posix::savedCwd) != 0) {
             // the old working directory is gone; nothing sensible is left to return to

@@ -6,18 +6,15 @@ namespace platform {
 
 BackupReader::BackupReader() = default;
 
-BackupReader::~BackupReader()
-{
-    close();
-}
+BackupReader::~BackupReader() { close(); }
 
 bool BackupReader::open(const ObjectRef& object)
 {
     close();
     // Sharing reading only: a file that someone is writing is skipped rather than read half-way.
     // The backup flag lets folders open as well as files.
-    const HANDLE handle = CreateFileW(object.widePath().c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle = CreateFileW(object.widePath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     handle_ = handle;

@@ -1,7 +1,7 @@
 #include "platform/Console.h"
 
-#include <io.h>
 #include <windows.h>
+#include <io.h>
 
 #include <atomic>
 #include <cstdio>
@@ -24,15 +24,9 @@ BOOL WINAPI onConsoleEvent(DWORD event)
 
 }  // namespace
 
-void prepareConsole()
-{
-    SetConsoleOutputCP(CP_UTF8);
-}
+void prepareConsole() { SetConsoleOutputCP(CP_UTF8); }
 
-bool stderrIsTerminal()
-{
-    return _isatty(_fileno(stderr)) != 0;
-}
+bool stderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 void onInterrupt(void (*handler)())
 {

@@ -10,10 +10,7 @@ namespace platform {
 
 using win32::UniqueHandle;
 
-FileMapping::~FileMapping()
-{
-    close();
-}
+FileMapping::~FileMapping() { close(); }
 
 bool FileMapping::open(const ObjectRef& file)
 {
@@ -24,8 +21,8 @@ bool FileMapping::open(const ObjectRef& file)
     if (!handle || GetFileType(handle.get()) != FILE_TYPE_DISK)
         return false;
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(handle.get(), &size) || size.QuadPart <= 0 ||
-        static_cast<uint64_t>(size.QuadPart) > SIZE_MAX)
+    if (!GetFileSizeEx(handle.get(), &size) || size.QuadPart <= 0
+        || static_cast<uint64_t>(size.QuadPart) > SIZE_MAX)
         return false;
     // The mapping and the view are made with the size just read, so the view covers exactly
     // size() bytes even if the file changes meanwhile (a read-only mapping of a file that has
@@ -34,8 +31,8 @@ bool FileMapping::open(const ObjectRef& file)
     const uint64_t bytes = static_cast<uint64_t>(size.QuadPart);
     SetLastError(ERROR_SUCCESS);
     const UniqueHandle mapping(CreateFileMappingW(handle.get(), nullptr, PAGE_READONLY,
-                                                  static_cast<DWORD>(bytes >> 32),
-                                                  static_cast<DWORD>(bytes), nullptr));
+                                                  static_cast<DWORD>(bytes >> 32), static_cast<DWORD>(bytes),
+                                                  nullptr));
     if (!mapping || GetLastError() == ERROR_ALREADY_EXISTS)
         return false;
     // The view keeps the file and the mapping alive by itself; both handles close here.
@@ -56,7 +53,8 @@ void FileMapping::close()
 }
 
 // A file with a mapped view cannot be shrunk on Windows, so reading it cannot fail this way.
-bool readMappedSafely(const std::function<void()>& read) {
+bool readMappedSafely(const std::function<void()>& read)
+{
     read();
     return true;
 }

@@ -18,10 +18,7 @@ FileTime toFileTime(const FILETIME& time)
     return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
-uint64_t joinSize(DWORD high, DWORD low)
-{
-    return (static_cast<uint64_t>(high) << 32) | low;
-}
+uint64_t joinSize(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
 
 // Reparse tags with the name-surrogate bit stand for another object: junctions, mount points,
 // symbolic links (also those of WSL). Such entries are reported but never walked or read as
@@ -35,26 +32,17 @@ constexpr uint32_t ReparseTagLxFifo = 0x80000024;
 constexpr uint32_t ReparseTagLxChr = 0x80000025;
 constexpr uint32_t ReparseTagLxBlk = 0x80000026;
 
-bool isLinkTag(uint32_t tag)
-{
-    return (tag & ReparseTagNameSurrogate) != 0;
-}
+bool isLinkTag(uint32_t tag) { return (tag & ReparseTagNameSurrogate) != 0; }
 
 bool isSpecialFileTag(uint32_t tag)
 {
-    return tag == ReparseTagAppExecLink || tag == ReparseTagAfUnix || tag == ReparseTagLxFifo ||
-           tag == ReparseTagLxChr || tag == ReparseTagLxBlk;
+    return tag == ReparseTagAppExecLink || tag == ReparseTagAfUnix || tag == ReparseTagLxFifo
+           || tag == ReparseTagLxChr || tag == ReparseTagLxBlk;
 }
 
-bool isSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool isAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The length of a name that ends in a separator at `start`; 0 when there is none.
 size_t nameWithSeparator(std::string_view path, size_t start)
@@ -98,14 +86,11 @@ bool isRootPath(std::string_view path)
         path.remove_prefix(4);
     if (path.size() == 3 && isAsciiLetter(path[0]) && path[1] == ':' && isSeparator(path[2]))
         return true;
-    return path.size() > 2 && isSeparator(path[0]) && isSeparator(path[1]) &&
-           isServerShareRoot(path.substr(2));
+    return path.size() > 2 && isSeparator(path[0]) && isSeparator(path[1])
+           && isServerShareRoot(path.substr(2));
 }
 
-bool directoryExists(const std::string& path)
-{
-    return isFolder(widePath(path));
-}
+bool directoryExists(const std::string& path) { return isFolder(widePath(path)); }
 
 bool fileExists(const std::string& path)
 {
@@ -125,13 +110,13 @@ bool supportsNamedStreams(const std::string& path)
     // Asking the open object rather than a root path taken apart from its name: the answer is
     // that of the volume the object really lies on, also behind a mount point or a junction, and
     // a \\?\ path needs no parsing.
-    const win32::UniqueHandle object(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                                 nullptr));
+    const win32::UniqueHandle object(CreateFileW(
+        wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     DWORD flags = 0;
-    const bool known = object && GetVolumeInformationByHandleW(object.get(), nullptr, 0, nullptr,
-                                                               nullptr, &flags, nullptr, 0) != 0;
+    const bool known =
+        object
+        && GetVolumeInformationByHandleW(object.get(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) != 0;
     if (quiet)
         SetThreadErrorMode(previousMode, nullptr);
     return known && (flags & FILE_NAMED_STREAMS) != 0;
@@ -139,9 +124,7 @@ bool supportsNamedStreams(const std::string& path)
 
 ObjectRef::ObjectRef(const std::string& path) : widePath_(win32::widePath(path)) {}
 
-ObjectRef::ObjectRef(const DirEntry& entry) : widePath_(entry.dir_->widePath_ + toWide(entry.name_))
-{
-}
+ObjectRef::ObjectRef(const DirEntry& entry) : widePath_(entry.dir_->widePath_ + toWide(entry.name_)) {}
 
 bool queryObjectInfo(const ObjectRef& object, ObjectInfo& info)
 {
@@ -156,15 +139,9 @@ bool queryObjectInfo(const ObjectRef& object, ObjectInfo& info)
     return true;
 }
 
-std::string_view DirEntry::name() const
-{
-    return name_;
-}
+std::string_view DirEntry::name() const { return name_; }
 
-bool DirEntry::isDotOrDotDot() const
-{
-    return name_ == "." || name_ == "..";
-}
+bool DirEntry::isDotOrDotDot() const { return name_ == "." || name_ == ".."; }
 
 bool DirEntry::isDirectory() const
 {
@@ -173,29 +150,17 @@ bool DirEntry::isDirectory() const
 
 bool DirEntry::isRegularFile() const
 {
-    return (attributes_ & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
-           !isLinkTag(reparseTag_) && !isSpecialFileTag(reparseTag_);
+    return (attributes_ & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 && !isLinkTag(reparseTag_)
+           && !isSpecialFileTag(reparseTag_);
 }
 
-bool DirEntry::isHidden() const
-{
-    return (attributes_ & FILE_ATTRIBUTE_HIDDEN) != 0;
-}
+bool DirEntry::isHidden() const { return (attributes_ & FILE_ATTRIBUTE_HIDDEN) != 0; }
 
-uint32_t DirEntry::attributes() const
-{
-    return attributes_;
-}
+uint32_t DirEntry::attributes() const { return attributes_; }
 
-uint64_t DirEntry::size() const
-{
-    return size_;
-}
+uint64_t DirEntry::size() const { return size_; }
 
-FileTime DirEntry::lastWriteTime() const
-{
-    return lastWriteTime_;
-}
+FileTime DirEntry::lastWriteTime() const { return lastWriteTime_; }
 
 struct Directory::FindBuffer {
     WIN32_FIND_DATAW data;
@@ -214,8 +179,7 @@ std::unique_ptr<Directory> Directory::FindBuffer::list(std::wstring folder)
     dir->findData_ = std::make_unique<FindBuffer>();
     const std::wstring pattern = folder + L'*';
     const HANDLE handle = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &dir->findData_->data,
-                                           FindExSearchNameMatch, nullptr,
-                                           FIND_FIRST_EX_LARGE_FETCH);
+                                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (handle == INVALID_HANDLE_VALUE) {
         // A folder without "." and ".." (a drive root) that holds nothing lists no entry at all;
         // any other failure means the folder is missing or cannot be listed.

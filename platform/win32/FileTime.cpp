@@ -6,10 +6,7 @@ namespace platform {
 
 namespace {
 
-bool isLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int daysInMonth(int year, int month)
 {
@@ -20,10 +17,9 @@ int daysInMonth(int year, int month)
 // The DOS fields hold only these ranges; anything else would spill into the neighbouring bits.
 bool isValidDos(const DosDateTime& value)
 {
-    return value.year >= 1980 && value.year <= 2107 && value.month >= 1 && value.month <= 12 &&
-           value.day >= 1 && value.day <= daysInMonth(value.year, value.month) && value.hour >= 0 &&
-           value.hour <= 23 && value.minute >= 0 && value.minute <= 59 && value.second >= 0 &&
-           value.second <= 59;
+    return value.year >= 1980 && value.year <= 2107 && value.month >= 1 && value.month <= 12 && value.day >= 1
+           && value.day <= daysInMonth(value.year, value.month) && value.hour >= 0 && value.hour <= 23
+           && value.minute >= 0 && value.minute <= 59 && value.second >= 0 && value.second <= 59;
 }
 
 }  // namespace
@@ -50,8 +46,7 @@ bool localDosToFileTime(const DosDateTime& local, FileTime& out)
     if (!isValidDos(local))
         return false;
     const WORD date = static_cast<WORD>(((local.year - 1980) << 9) | (local.month << 5) | local.day);
-    const WORD clock =
-        static_cast<WORD>((local.hour << 11) | (local.minute << 5) | (local.second / 2));
+    const WORD clock = static_cast<WORD>((local.hour << 11) | (local.minute << 5) | (local.second / 2));
     FILETIME localTime;
     FILETIME utc;
     if (!DosDateTimeToFileTime(date, clock, &localTime) || !LocalFileTimeToFileTime(&localTime, &utc))

@@ -21,8 +21,8 @@ namespace {
 ReadResult readContent(const std::wstring& path, std::vector<unsigned char>& out, size_t limit)
 {
     out.clear();
-    const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    const UniqueHandle file(
+        CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     // Only files on a disk: a device or pipe could block the reader for ever.
     if (!file || GetFileType(file.get()) != FILE_TYPE_DISK)
         return ReadResult::Failed;
@@ -67,10 +67,9 @@ struct LocalFreeDeleter {
 std::string systemMessage(DWORD code)
 {
     wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0,
-                                        nullptr);
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
     const std::unique_ptr<wchar_t, LocalFreeDeleter> owned(buffer);
     if (length == 0 || !buffer)
         return "Systemfehler " + std::to_string(code);
@@ -84,10 +83,9 @@ std::string systemMessage(DWORD code)
 // are the file system's to set. With none of them left the call wants FILE_ATTRIBUTE_NORMAL.
 DWORD settableAttributes(uint32_t attributes)
 {
-    constexpr DWORD settable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
-                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
-                               FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM |
-                               FILE_ATTRIBUTE_TEMPORARY;
+    constexpr DWORD settable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN
+                               | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE
+                               | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
     const DWORD result = attributes & settable;
     return result != 0 ? result : FILE_ATTRIBUTE_NORMAL;
 }
@@ -115,8 +113,8 @@ ReadResult readNamedStream(const std::string& objectPath, const std::string& raw
     return readContent(streamPath(win32::widePath(objectPath), rawName), out, limit);
 }
 
-bool deleteNamedStream(const std::string& objectPath, const std::string& rawName,
-                       uint32_t storedAttributes, std::string& error)
+bool deleteNamedStream(const std::string& objectPath, const std::string& rawName, uint32_t storedAttributes,
+                       std::string& error)
 {
     const std::wstring object = win32::widePath(objectPath);
     const std::wstring stream = streamPath(object, rawName);

@@ -15,8 +15,7 @@ std::wstring moduleFileName()
     // The path may be longer than MAX_PATH; a full buffer means it was cut.
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0)
             return {};
         if (length < buffer.size()) {
@@ -31,10 +30,7 @@ std::wstring moduleFileName()
 
 }  // namespace
 
-std::string programFilePath()
-{
-    return win32::fromWide(moduleFileName());
-}
+std::string programFilePath() { return win32::fromWide(moduleFileName()); }
 
 bool programFileVersion(std::array<uint16_t, 4>& version)
 {
@@ -50,14 +46,13 @@ bool programFileVersion(std::array<uint16_t, 4>& version)
         return false;
     void* value = nullptr;
     UINT length = 0;
-    if (!VerQueryValueW(block.data(), L"\\", &value, &length) || !value ||
-        length < sizeof(VS_FIXEDFILEINFO))
+    if (!VerQueryValueW(block.data(), L"\\", &value, &length) || !value || length < sizeof(VS_FIXEDFILEINFO))
         return false;
     const auto* info = static_cast<const VS_FIXEDFILEINFO*>(value);
     if (info->dwSignature != VS_FFI_SIGNATURE)
         return false;
-    version = {HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
-               HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS)};
+    version = {HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS), HIWORD(info->dwFileVersionLS),
+               LOWORD(info->dwFileVersionLS)};
     return true;
 }
 

@@ -12,10 +12,7 @@ std::wstring toWide(std::string_view text)
     return std::wstring(utf16.begin(), utf16.end());
 }
 
-std::string fromWide(std::wstring_view text)
-{
-    return fromUtf16(std::u16string(text.begin(), text.end()));
-}
+std::string fromWide(std::wstring_view text) { return fromUtf16(std::u16string(text.begin(), text.end())); }
 
 namespace {
 
@@ -23,10 +20,7 @@ constexpr std::wstring_view LongPrefix = L"\\\\?\\";
 constexpr std::wstring_view LongUncPrefix = L"\\\\?\\UNC\\";
 constexpr std::wstring_view DevicePrefix = L"\\\\.\\";
 
-bool isAsciiLetter(wchar_t c)
-{
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
-}
+bool isAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 
 // "C:\..."
 bool isDriveAbsolute(std::wstring_view path)
@@ -37,8 +31,8 @@ bool isDriveAbsolute(std::wstring_view path)
 // "\\server\share...", not one of the \\?\ or \\.\ forms.
 bool isUnc(std::wstring_view path)
 {
-    return path.size() > 2 && path.substr(0, 2) == L"\\\\" && !path.starts_with(LongPrefix) &&
-           !path.starts_with(DevicePrefix);
+    return path.size() > 2 && path.substr(0, 2) == L"\\\\" && !path.starts_with(LongPrefix)
+           && !path.starts_with(DevicePrefix);
 }
 
 // Every part between the separators is a real name: no empty part (one trailing separator
@@ -83,8 +77,8 @@ std::wstring fullPathName(const std::wstring& path)
 {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()),
-                                              buffer.data(), nullptr);
+        const DWORD length =
+            GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
         if (length == 0)
             return {};
         if (length < buffer.size()) {

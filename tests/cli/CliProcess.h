@@ -67,8 +67,8 @@ inline std::vector<char*> pointersTo(std::vector<std::string>& texts)
 // Starts the binary with stdout to `outPath` and stderr to `errPath` (both opened with O_NOCTTY,
 // so a terminal given as stderr does not become the child's controlling terminal). With
 // `asUser`, the program runs under that user and group id (the caller must be root).
-inline pid_t startCli(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
-                      std::optional<uid_t> asUser = std::nullopt)
+inline pid_t startCli(const std::vector<std::string>& args, const std::string& outPath,
+                      const std::string& errPath, std::optional<uid_t> asUser = std::nullopt)
 {
     std::vector<std::string> argv{QENADS_CLI};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -83,8 +83,9 @@ inline pid_t startCli(const std::vector<std::string>& args, const std::string& o
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(125);
-        if (asUser && (setgroups(0, nullptr) != 0 || setresgid(*asUser, *asUser, *asUser) != 0 ||
-                       setresuid(*asUser, *asUser, *asUser) != 0))
+        if (asUser
+            && (setgroups(0, nullptr) != 0 || setresgid(*asUser, *asUser, *asUser) != 0
+                || setresuid(*asUser, *asUser, *asUser) != 0))
             _exit(125);
         execve(argp[0], argp.data(), envp.data());
         _exit(127);
@@ -95,8 +96,7 @@ inline pid_t startCli(const std::vector<std::string>& args, const std::string& o
 inline int waitForExit(pid_t pid)
 {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
@@ -125,8 +125,8 @@ public:
     // Whether `user.` attributes can be written here.
     bool supportsUserAttributes() const
     {
-        return setxattr(tree.c_str(), "user.qenads-probe", "1", 1, 0) == 0 &&
-               removexattr(tree.c_str(), "user.qenads-probe") == 0;
+        return setxattr(tree.c_str(), "user.qenads-probe", "1", 1, 0) == 0
+               && removexattr(tree.c_str(), "user.qenads-probe") == 0;
     }
 
     // Creates the file (and its folders) below the tree; returns its full path.

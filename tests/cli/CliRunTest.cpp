@@ -56,7 +56,8 @@ std::vector<std::string> listedNames(const RunResult& r)
     return names;
 }
 
-void setModificationTime(const std::string& path, int year, int month, int day, int hour, int minute, int second)
+void setModificationTime(const std::string& path, int year, int month, int day, int hour, int minute,
+                         int second)
 {
     std::tm tm{};
     tm.tm_year = year - 1900;
@@ -109,8 +110,9 @@ TEST_F(CliRun, ListsEachEntryWithTheColumnTexts)
     EXPECT_EQ(rows[hidden], (Row{"0", "-h----  ", "empty (0)"}));
     EXPECT_EQ(rows[ro], (Row{"2", "--r---  ", "tag (5)"}));
     EXPECT_NE(r.out.find(a + "\t15.06.2021 13:45\t"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("Einträge: 4, durchsucht: 4 Dateien und 2 Ordner, Gesamtgröße der Dateien: 1.236 Bytes"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("Einträge: 4, durchsucht: 4 Dateien und 2 Ordner, Gesamtgröße der Dateien: 1.236 Bytes"),
+        std::string::npos)
         << r.err;
 }
 
@@ -122,7 +124,8 @@ TEST_F(CliRun, StreamsOfOneEntryAreJoinedInOneField)
     const RunResult r = t.run({t.tree});
     ASSERT_EQ(r.outLines().size(), 1u);
     const std::string streams = fields(r.outLines()[0])[4];
-    EXPECT_TRUE(streams == "Zone.Identifier (26) extra (3)" || streams == "extra (3) Zone.Identifier (26)") << streams;
+    EXPECT_TRUE(streams == "Zone.Identifier (26) extra (3)" || streams == "extra (3) Zone.Identifier (26)")
+        << streams;
 }
 
 TEST_F(CliRun, NothingFoundIsStatusOne)
@@ -171,7 +174,8 @@ TEST_F(CliRun, UnreadableFolderIsNamedAsSuch)
 
     const RunResult start = t.run({locked, open}, user);
     EXPECT_EQ(start.exitCode, 2) << start.err;
-    EXPECT_NE(start.err.find("Ordner kann nicht gelesen werden: " + locked + "\n"), std::string::npos) << start.err;
+    EXPECT_NE(start.err.find("Ordner kann nicht gelesen werden: " + locked + "\n"), std::string::npos)
+        << start.err;
     EXPECT_EQ(listedNames(start), std::vector<std::string>{"hit"});
 
     const RunResult below = t.run({t.tree}, user);
@@ -239,13 +243,16 @@ TEST_F(CliRun, FiltersNarrowTheFiles)
         const RunResult r = t.run(args);
         const std::vector<std::string> listed = listedNames(r);
         EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), c.names)
-            << ::testing::PrintToString(c.options) << "\n" << r.err;
+            << ::testing::PrintToString(c.options) << "\n"
+            << r.err;
     }
 }
 
 TEST_F(CliRun, OddNamesStayOneLineAndValidJson)
 {
-    const std::vector<std::string> names = {"line\nbreak", "tab\there", "caf\xe9", "q\"uote\\", "\xc3\xbc" "ber \xe2\x82\xac"};
+    const std::vector<std::string> names = {"line\nbreak", "tab\there", "caf\xe9", "q\"uote\\",
+                                            "\xc3\xbc"
+                                            "ber \xe2\x82\xac"};
     for (const std::string& name : names)
         TempTree::attribute(t.file(name, "x"), "user.s\x01tream", "42");
 
@@ -259,7 +266,9 @@ TEST_F(CliRun, OddNamesStayOneLineAndValidJson)
         shown.insert(baseName(f[0]));
         EXPECT_EQ(f[4], "s#1tream (2)");
     }
-    EXPECT_EQ(shown, (std::set<std::string>{"line#10break", "tab#9here", "caf\xe9", "q\"uote\\", "\xc3\xbc" "ber \xe2\x82\xac"}));
+    EXPECT_EQ(shown, (std::set<std::string>{"line#10break", "tab#9here", "caf\xe9", "q\"uote\\",
+                                            "\xc3\xbc"
+                                            "ber \xe2\x82\xac"}));
 
     const RunResult json = t.run({"--json", t.tree});
     EXPECT_EQ(json.exitCode, 0) << json.err;
@@ -317,7 +326,7 @@ TEST_F(CliRun, RemovesZoneIdentifiersAndReportsEach)
     EXPECT_FALSE(TempTree::hasAttribute(ro, "user.Zone.Identifier"));
     EXPECT_FALSE(TempTree::hasAttribute(samba, "user.DosStream.Zone.Identifier:$DATA"));
     EXPECT_TRUE(TempTree::hasAttribute(other, "user.keep"));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(ro.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0444u) << "the missing owner write bit is restored";
 }
@@ -329,8 +338,8 @@ TEST_F(CliRun, ZoneIdentifierThatCannotBeRemovedIsAnError)
     const int fd = open(locked.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     int flags = 0;
-    const bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                           (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    const bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0
+                           && (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
     close(fd);
     if (!immutable)
         GTEST_SKIP() << "cannot make a file immutable here (needs root and a file system with the flag)";

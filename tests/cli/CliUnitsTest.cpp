@@ -25,11 +25,13 @@ TEST(JsonText, EscapesWhatJsonNeedsAndEveryInvalidByte)
         {std::string("\x00\x01\n\x1f\x7f", 5), "\"\\u0000\\u0001\\u000a\\u001f\x7f\""},
         {"\xc3\xbc \xe2\x82\xac \xf0\x9f\x98\x80", "\"\xc3\xbc \xe2\x82\xac \xf0\x9f\x98\x80\""},
         {"caf\xe9", R"("caf\udce9")"},
-        {"\xc3", R"("\udcc3")"},                               // cut short at the end
-        {"\xe2\x82" "A", R"("\udce2\udc82A")"},                // cut short before a letter
-        {"\xc0\xaf", R"("\udcc0\udcaf")"},                     // overlong "/"
-        {"\xed\xa0\x80", R"("\udced\udca0\udc80")"},           // a surrogate in UTF-8
-        {"\xf4\x90\x80\x80", R"("\udcf4\udc90\udc80\udc80")"}, // above U+10FFFF
+        {"\xc3", R"("\udcc3")"},  // cut short at the end
+        {"\xe2\x82"
+         "A",
+         R"("\udce2\udc82A")"},  // cut short before a letter
+        {"\xc0\xaf", R"("\udcc0\udcaf")"},  // overlong "/"
+        {"\xed\xa0\x80", R"("\udced\udca0\udc80")"},  // a surrogate in UTF-8
+        {"\xf4\x90\x80\x80", R"("\udcf4\udc90\udc80\udc80")"},  // above U+10FFFF
         {"\x80\xff", R"("\udc80\udcff")"},
     };
     for (const Case& c : cases) {
@@ -44,11 +46,26 @@ TEST(JsonText, EscapesWhatJsonNeedsAndEveryInvalidByte)
 
 TEST(CliOptions, ParsesEveryOption)
 {
-    const auto r = cli::parseCommandLine({"--json", "--sort", "date", "--descending", "--include=*.exe;*.dll",
-                                          "--exclude", "x*", "--case-sensitive", "--min-size", "5",
-                                          "--max-size=5000000000", "--contains", "MZ", "--contains-case",
-                                          "--no-recurse", "--no-hidden", "--remove-zone-identifier", "a",
-                                          "--", "-b"});
+    const auto r = cli::parseCommandLine({"--json",
+                                          "--sort",
+                                          "date",
+                                          "--descending",
+                                          "--include=*.exe;*.dll",
+                                          "--exclude",
+                                          "x*",
+                                          "--case-sensitive",
+                                          "--min-size",
+                                          "5",
+                                          "--max-size=5000000000",
+                                          "--contains",
+                                          "MZ",
+                                          "--contains-case",
+                                          "--no-recurse",
+                                          "--no-hidden",
+                                          "--remove-zone-identifier",
+                                          "a",
+                                          "--",
+                                          "-b"});
     ASSERT_EQ(r.error, "");
     const cli::CliOptions& o = r.options;
     EXPECT_EQ(o.command, cli::Command::Scan);

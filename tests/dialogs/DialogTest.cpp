@@ -46,12 +46,15 @@ void press(TMessageForm& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
 
 QPushButton* button(TMessageForm& form, const char* name) { return form.findChild<QPushButton*>(name); }
 QLabel* band(TMessageForm& form) { return form.findChild<QLabel*>("BPanel"); }
-QTimer* countdown(TMessageForm& form) { return form.findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly); }
+QTimer* countdown(TMessageForm& form)
+{
+    return form.findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+}
 
-const TDialogButtons allButtons = Buttons(
-    {dbYes, dbNo, dbOK, dbCancel, dbAbort, dbRetry, dbIgnore, dbAll, dbNoToAll, dbYesToAll, dbHelp});
+const TDialogButtons allButtons =
+    Buttons({dbYes, dbNo, dbOK, dbCancel, dbAbort, dbRetry, dbIgnore, dbAll, dbNoToAll, dbYesToAll, dbHelp});
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(TDialogButtons)
 
@@ -162,9 +165,9 @@ void DialogTest::buttonResults_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("expected");
-    const std::pair<const char*, int> table[] = {{"Yes", 6},   {"No", 7},      {"OK", 1},      {"Cancel", 2},
-                                                 {"Abort", 3}, {"Retry", 4},   {"Ignore", 5},  {"All", 8},
-                                                 {"NoToAll", 9}, {"YesToAll", 10}};
+    const std::pair<const char*, int> table[] = {
+        {"Yes", 6},   {"No", 7},     {"OK", 1},  {"Cancel", 2},  {"Abort", 3},
+        {"Retry", 4}, {"Ignore", 5}, {"All", 8}, {"NoToAll", 9}, {"YesToAll", 10}};
     for (const auto& [name, expected] : table)
         QTest::newRow(name) << QString::fromLatin1(name) << expected;
 }
@@ -173,8 +176,9 @@ void DialogTest::buttonResults()
 {
     QFETCH(QString, name);
     QFETCH(int, expected);
-    const uint16_t result = driveDialog([&](TMessageForm& form) { form.findChild<QPushButton*>(name)->click(); },
-                                        QStringLiteral("Alle Knöpfe"), mkConfirmation, allButtons);
+    const uint16_t result =
+        driveDialog([&](TMessageForm& form) { form.findChild<QPushButton*>(name)->click(); },
+                    QStringLiteral("Alle Knöpfe"), mkConfirmation, allButtons);
     QCOMPARE(int(result), expected);
 }
 
@@ -190,7 +194,8 @@ void DialogTest::enterAndEsc_data()
     QTest::newRow("OK Cancel, Enter") << Buttons({dbOK, dbCancel}) << int(Qt::Key_Return) << 1;
     QTest::newRow("OK Cancel, Esc") << Buttons({dbOK, dbCancel}) << int(Qt::Key_Escape) << 2;
     QTest::newRow("Yes No Cancel, Esc") << Buttons({dbYes, dbNo, dbCancel}) << int(Qt::Key_Escape) << 2;
-    QTest::newRow("Abort Retry Ignore, Enter") << Buttons({dbAbort, dbRetry, dbIgnore}) << int(Qt::Key_Return) << 4;
+    QTest::newRow("Abort Retry Ignore, Enter")
+        << Buttons({dbAbort, dbRetry, dbIgnore}) << int(Qt::Key_Return) << 4;
 }
 
 void DialogTest::enterAndEsc()
@@ -253,7 +258,7 @@ void DialogTest::noCloseBoxWithoutButtons()
     const uint16_t result = driveDialog(
         [&](TMessageForm& form) {
             flags = form.windowFlags();
-            countdown(form)->stop(); // so that only close and Esc could end it
+            countdown(form)->stop();  // so that only close and Esc could end it
             form.close();
             press(form, Qt::Key_Escape);
             press(form, Qt::Key_Return);
@@ -287,7 +292,8 @@ void DialogTest::countdownBand()
             QLabel* panel = band(form);
             shown << panel->text();
             // connected after the dialog's own handler, so this sees the band after each tick
-            QObject::connect(countdown(form), &QTimer::timeout, &form, [&shown, panel] { shown << panel->text(); });
+            QObject::connect(countdown(form), &QTimer::timeout, &form,
+                             [&shown, panel] { shown << panel->text(); });
         },
         QStringLiteral("Die Suche läuft."), mkInformation, 0, seconds);
     QCOMPARE(int(result), 1);
@@ -295,7 +301,7 @@ void DialogTest::countdownBand()
     QStringList expected{QStringLiteral("Bitte warten  ")};
     for (int left = ticks - 1; left >= 1; --left)
         expected << QStringLiteral("Bitte warten  %1").arg(left);
-    expected << expected.last(); // the last tick closes the dialog and leaves the band as it was
+    expected << expected.last();  // the last tick closes the dialog and leaves the band as it was
     QCOMPARE(shown, expected);
 }
 
@@ -306,7 +312,8 @@ void DialogTest::countdownWithButtonsKeepsBandEmpty()
         [&](TMessageForm& form) {
             QLabel* panel = band(form);
             shown << panel->text();
-            QObject::connect(countdown(form), &QTimer::timeout, &form, [&shown, panel] { shown << panel->text(); });
+            QObject::connect(countdown(form), &QTimer::timeout, &form,
+                             [&shown, panel] { shown << panel->text(); });
         },
         [] { return ShowCountdownMessage(QStringLiteral("Keine Datenströme gefunden."), 10); });
     QCOMPARE(int(result), 1);
@@ -351,7 +358,7 @@ void DialogTest::builtLayout()
             QCOMPARE(no.right() + 1, form.width() - hs);
             QCOMPARE(yes.top(), std::max(message.height(), 32) + vm + mulDiv(8, avg.height(), 8));
             QCOMPARE(panel, QRect(0, form.height() - (2 * vm + bh - 2), form.width(), 2 * vm + bh - 2));
-            QCOMPARE(form.minimumSize(), form.maximumSize()); // fixed size
+            QCOMPARE(form.minimumSize(), form.maximumSize());  // fixed size
             QCOMPARE(form.focusWidget(), button(form, "Yes"));
             button(form, "Yes")->click();
         },
@@ -378,7 +385,8 @@ void DialogTest::textAreaWidth()
     QCOMPARE(messageWidth(QStringLiteral("Fertig")),
              metrics.boundingRect(QRect(0, 0, limit, 0), Qt::TextWordWrap, caption).width());
     // a long text wraps within the limit
-    const QString longText = QStringLiteral("Die Datenströme der gewählten Dateien werden entfernt. ").repeated(6);
+    const QString longText =
+        QStringLiteral("Die Datenströme der gewählten Dateien werden entfernt. ").repeated(6);
     const int wrapped = messageWidth(longText);
     QVERIFY(wrapped <= limit);
     QVERIFY(wrapped > limit / 2);
@@ -442,7 +450,7 @@ void DialogTest::ctrlCCopiesText()
             button(form, "No")->click();
         },
         QStringLiteral("Zeile eins\nZeile zwei"), mkConfirmation, Buttons({dbYes, dbNo}));
-    QCOMPARE(int(result), 7); // copying does not close
+    QCOMPARE(int(result), 7);  // copying does not close
     const QString divider = QString(27, QLatin1Char('_')) + QStringLiteral("\r\n");
     QCOMPARE(QGuiApplication::clipboard()->text(),
              divider + QStringLiteral("qen ADS : Bitte bestätigen Sie\r\n") + divider
@@ -488,7 +496,8 @@ void DialogTest::centredOnActiveWindow()
         },
         QStringLiteral("Mitte"), mkInformation, Buttons({dbOK}));
     QCOMPARE(parent, &owner);
-    QVERIFY2((centre - owner.geometry().center()).manhattanLength() <= 4, qPrintable(QDebug::toString(centre)));
+    QVERIFY2((centre - owner.geometry().center()).manhattanLength() <= 4,
+             qPrintable(QDebug::toString(centre)));
 }
 
 void DialogTest::centredOnScreenWithoutOwner()
@@ -511,8 +520,8 @@ void DialogTest::ownerDestroyedWhileOpen()
     owner->show();
     QApplication::setActiveWindow(owner);
     QVERIFY(QTest::qWaitForWindowActive(owner));
-    const uint16_t result = driveDialog([owner](TMessageForm&) { delete owner; }, QStringLiteral("Weg"), mkWarning,
-                                        Buttons({dbOK}));
+    const uint16_t result = driveDialog([owner](TMessageForm&) { delete owner; }, QStringLiteral("Weg"),
+                                        mkWarning, Buttons({dbOK}));
     QCOMPARE(int(result), 2);
 }
 

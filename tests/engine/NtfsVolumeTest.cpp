@@ -15,60 +15,74 @@
 
 namespace {
 
-std::string run(const std::string& command, int& status) {
+std::string run(const std::string& command, int& status)
+{
     std::string output;
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return "cannot start: " + command;
+    if (!pipe)
+        return "cannot start: " + command;
     char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    while (fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
     status = pclose(pipe);
     return output;
 }
 
-void writeFile(const std::string& path, const std::string& content) {
+void writeFile(const std::string& path, const std::string& content)
+{
     std::ofstream(path, std::ios::binary) << content;
 }
 
-uint32_t ntfsAttributes(const std::string& path) {
+uint32_t ntfsAttributes(const std::string& path)
+{
     unsigned char be[4] = {};
     lgetxattr(path.c_str(), "system.ntfs_attrib_be", be, 4);
     return uint32_t{be[0]} << 24 | uint32_t{be[1]} << 16 | uint32_t{be[2]} << 8 | be[3];
 }
 
-void setNtfsAttributes(const std::string& path, uint32_t bits) {
-    const unsigned char be[4] = {static_cast<unsigned char>(bits >> 24), static_cast<unsigned char>(bits >> 16),
+void setNtfsAttributes(const std::string& path, uint32_t bits)
+{
+    const unsigned char be[4] = {static_cast<unsigned char>(bits >> 24),
+                                 static_cast<unsigned char>(bits >> 16),
                                  static_cast<unsigned char>(bits >> 8), static_cast<unsigned char>(bits)};
     ASSERT_EQ(lsetxattr(path.c_str(), "system.ntfs_attrib_be", be, 4, 0), 0);
 }
 
 class NtfsVolume : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         int status = 0;
         for (const char* tool : {"mkntfs", "ntfs-3g", "fusermount"}) {
             run(std::string("command -v ") + tool, status);
-            if (status != 0) GTEST_SKIP() << "skipped: " << tool << " is not installed (Debian package ntfs-3g/fuse3)";
+            if (status != 0)
+                GTEST_SKIP() << "skipped: " << tool << " is not installed (Debian package ntfs-3g/fuse3)";
         }
-        if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "skipped: /dev/fuse is not available here";
+        if (access("/dev/fuse", R_OK | W_OK) != 0)
+            GTEST_SKIP() << "skipped: /dev/fuse is not available here";
         image_ = tree_.path("volume.img");
         mount_ = tree_.folder("mnt");
         run("truncate -s 24M " + image_, status);
         std::string out = run("mkntfs -F -q -f " + image_, status);
         ASSERT_EQ(status, 0) << out;
         out = mountVolume("-o streams_interface=windows");
-        if (!mounted_) GTEST_SKIP() << "skipped: ntfs-3g cannot mount here (FUSE refused): " << out;
+        if (!mounted_)
+            GTEST_SKIP() << "skipped: ntfs-3g cannot mount here (FUSE refused): " << out;
     }
     void TearDown() override { unmount(); }
 
-    std::string mountVolume(const std::string& options) {
+    std::string mountVolume(const std::string& options)
+    {
         int status = 0;
         std::string out = run("ntfs-3g " + options + " " + image_ + " " + mount_, status);
         mounted_ = status == 0;
         return out;
     }
-    void unmount() {
+    void unmount()
+    {
         int status = 0;
-        if (mounted_) run("fusermount -u " + mount_ + " || umount " + mount_, status);
+        if (mounted_)
+            run("fusermount -u " + mount_ + " || umount " + mount_, status);
         mounted_ = false;
     }
     std::string path(const std::string& relative) const { return mount_ + "/" + relative; }
@@ -80,7 +94,8 @@ protected:
 
 }  // namespace
 
-TEST_F(NtfsVolume, ScanFindsExactlyTheStreamsWrittenThroughTheWindowsInterface) {
+TEST_F(NtfsVolume, ScanFindsExactlyTheStreamsWrittenThroughTheWindowsInterface)
+{
     const std::string zone = "[ZoneTransfer]\r\nZoneId=3\r\n";
     writeFile(path("download.exe"), "MZ program");
     writeFile(path("download.exe:Zone.Identifier"), zone);
@@ -92,11 +107,11 @@ TEST_F(NtfsVolume, ScanFindsExactlyTheStreamsWrittenThroughTheWindowsInterface) 
     writeFile(path("folder/large.bin:big"), std::string(100 * 1024, 'B'));
     writeFile(path("hidden.txt"), "h");
     writeFile(path("hidden.txt:Zone.Identifier"), zone);
-    setNtfsAttributes(path("hidden.txt"), 0x22);        // archive, hidden
-    setNtfsAttributes(path("download.exe"), 0x21);      // archive, read-only
+    setNtfsAttributes(path("hidden.txt"), 0x22);  // archive, hidden
+    setNtfsAttributes(path("download.exe"), 0x21);  // archive, read-only
     unmount();
     mountVolume("");
-    ASSERT_TRUE(mounted_) ;
+    ASSERT_TRUE(mounted_);
 
     ASSERT_TRUE(SupportsStreams(mount_));
     Tmfs store;
@@ -110,7 +125,8 @@ TEST_F(NtfsVolume, ScanFindsExactlyTheStreamsWrittenThroughTheWindowsInterface) 
     for (int i = 0; i < store.Count(); ++i) {
         const std::string name = store[i].FileName.substr(mount_.size());
         entries[name] = &store[i];
-        for (const TStreamRecord& s : store[i].Streams) found[name][s.Name] = s.Size;
+        for (const TStreamRecord& s : store[i].Streams)
+            found[name][s.Name] = s.Size;
     }
     EXPECT_EQ(found, (std::map<std::string, std::map<std::string, int64_t>>{
                          {"/download.exe", {{"Zone.Identifier", 26}, {"empty", 0}}},
@@ -143,5 +159,6 @@ TEST_F(NtfsVolume, ScanFindsExactlyTheStreamsWrittenThroughTheWindowsInterface) 
     criteria.Folders = &again;
     criteria.DoHidden = false;
     store.Scan(criteria);
-    for (int i = 0; i < store.Count(); ++i) EXPECT_NE(store[i].FileName, path("hidden.txt"));
+    for (int i = 0; i < store.Count(); ++i)
+        EXPECT_NE(store[i].FileName, path("hidden.txt"));
 }

@@ -1,33 +1,32 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "engine/Searches.h"
 #include "support/TempTree.h"
 
 namespace {
-std::vector<int64_t> allMatches(TBaseSearch& s, const std::string& buffer) {
+std::vector<int64_t> allMatches(TBaseSearch& s, const std::string& buffer)
+{
     s.SetBuffer(reinterpret_cast<const unsigned char*>(buffer.data()), buffer.size());
     std::vector<int64_t> found;
-    for (int64_t at = s.FindFirst(); at != -1; at = s.FindNext()) found.push_back(at);
+    for (int64_t at = s.FindFirst(); at != -1; at = s.FindNext())
+        found.push_back(at);
     return found;
 }
 }  // namespace
 
-TEST(PatternSearch, FindsEveryNonOverlappingMatch) {
+TEST(PatternSearch, FindsEveryNonOverlappingMatch)
+{
     struct Case {
         std::string pattern, buffer;
         bool caseSensitive;
         std::vector<int64_t> expected;
     } cases[] = {
-        {"abc", "xxabcxxabc", true, {2, 7}},
-        {"aa", "aaaa", true, {0, 2}},
-        {"Stream", "a STREAM b", false, {2}},
-        {"Stream", "a STREAM b", true, {}},
-        {"toolong", "short", false, {}},
-        {"x", "abxcx", true, {2, 4}},
-        {"end", "the end", true, {4}},
-        {"", "anything", true, {}},
+        {"abc", "xxabcxxabc", true, {2, 7}},  {"aa", "aaaa", true, {0, 2}},
+        {"Stream", "a STREAM b", false, {2}}, {"Stream", "a STREAM b", true, {}},
+        {"toolong", "short", false, {}},      {"x", "abxcx", true, {2, 4}},
+        {"end", "the end", true, {4}},        {"", "anything", true, {}},
         {"abcab", "abcabcab", true, {0}},
     };
     for (const Case& c : cases) {
@@ -38,7 +37,8 @@ TEST(PatternSearch, FindsEveryNonOverlappingMatch) {
     }
 }
 
-TEST(PatternSearch, RebuildsItsTablesWhenThePatternChanges) {
+TEST(PatternSearch, RebuildsItsTablesWhenThePatternChanges)
+{
     TBaseSearch s;
     s.SetPattern("abc");
     EXPECT_EQ(allMatches(s, "zzzabc"), std::vector<int64_t>{3});
@@ -49,7 +49,8 @@ TEST(PatternSearch, RebuildsItsTablesWhenThePatternChanges) {
     EXPECT_EQ(empty.FindFirst(), -1) << "no buffer";
 }
 
-TEST(FileSearch, SearchesFilesOfAnySize) {
+TEST(FileSearch, SearchesFilesOfAnySize)
+{
     TempTree tree;
     TFileSearch s;
     s.SetPattern("needle");

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,13 +16,16 @@
 
 namespace {
 
-std::map<std::string, const TFileObject*> byName(const Tmfs& store, const std::string& root) {
+std::map<std::string, const TFileObject*> byName(const Tmfs& store, const std::string& root)
+{
     std::map<std::string, const TFileObject*> out;
-    for (int i = 0; i < store.Count(); ++i) out[store[i].FileName.substr(root.size())] = &store[i];
+    for (int i = 0; i < store.Count(); ++i)
+        out[store[i].FileName.substr(root.size())] = &store[i];
     return out;
 }
 
-void scan(Tmfs& store, const std::string& folder, myFFRecr criteria = {}) {
+void scan(Tmfs& store, const std::string& folder, myFFRecr criteria = {})
+{
     std::vector<std::string> folders{folder};
     criteria.Folders = &folders;
     store.Scan(criteria);
@@ -30,7 +33,8 @@ void scan(Tmfs& store, const std::string& folder, myFFRecr criteria = {}) {
 }
 
 std::unique_ptr<TFileObject> entry(const std::string& name, double date, int64_t size, int32_t attributes,
-                                   const std::string& streams) {
+                                   const std::string& streams)
+{
     auto o = std::make_unique<TFileObject>("", date, size, name, false, attributes);
     TStreamRecord s;
     s.RawName = streams;
@@ -38,15 +42,18 @@ std::unique_ptr<TFileObject> entry(const std::string& name, double date, int64_t
     return o;
 }
 
-std::vector<std::string> names(const Tmfs& store) {
+std::vector<std::string> names(const Tmfs& store)
+{
     std::vector<std::string> out;
-    for (int i = 0; i < store.Count(); ++i) out.push_back(store[i].FileName);
+    for (int i = 0; i < store.Count(); ++i)
+        out.push_back(store[i].FileName);
     return out;
 }
 
 }  // namespace
 
-TEST(Store, KeepsEveryFileAndFolderCarryingAStreamWithItsOwnData) {
+TEST(Store, KeepsEveryFileAndFolderCarryingAStreamWithItsOwnData)
+{
     TempTree tree;
     TempTree::attribute(tree.root(), "user.on the start folder", "1");
     const std::string a = tree.file("a.txt", "hello");
@@ -76,8 +83,10 @@ TEST(Store, KeepsEveryFileAndFolderCarryingAStreamWithItsOwnData) {
     EXPECT_EQ(file.Attributes & 1, 1) << "read-only";
     ASSERT_EQ(file.Streams.size(), 2u);
     std::map<std::string, int64_t> streams;
-    for (const TStreamRecord& s : file.Streams) streams[s.RawName] = s.Size;
-    EXPECT_EQ(streams, (std::map<std::string, int64_t>{{":Zone.Identifier:$DATA", 26}, {":second:$DATA", 2}}));
+    for (const TStreamRecord& s : file.Streams)
+        streams[s.RawName] = s.Size;
+    EXPECT_EQ(streams,
+              (std::map<std::string, int64_t>{{":Zone.Identifier:$DATA", 26}, {":second:$DATA", 2}}));
     EXPECT_TRUE(file.SizeText.empty()) << "made on first display";
     EXPECT_TRUE(file.AttrText.empty());
     EXPECT_EQ(file.DateText.view(), FormatDateText(file.Date));
@@ -97,7 +106,8 @@ TEST(Store, KeepsEveryFileAndFolderCarryingAStreamWithItsOwnData) {
     EXPECT_GE(found, 1);
 }
 
-TEST(Store, ATreeWithoutStreamsGivesNothingButCounts) {
+TEST(Store, ATreeWithoutStreamsGivesNothingButCounts)
+{
     TempTree tree;
     tree.file("x/y");
     Tmfs store;
@@ -109,20 +119,24 @@ TEST(Store, ATreeWithoutStreamsGivesNothingButCounts) {
     EXPECT_EQ(store.FolderCount, 1) << "a missing start folder still counts";
 }
 
-TEST(Store, CancelFromOnFoundStopsBeforeTheNextEntry) {
+TEST(Store, CancelFromOnFoundStopsBeforeTheNextEntry)
+{
     TempTree tree;
-    for (const char* f : {"a/f", "b/f", "c/f"}) TempTree::attribute(tree.file(f), "user.s", "x");
+    for (const char* f : {"a/f", "b/f", "c/f"})
+        TempTree::attribute(tree.file(f), "user.s", "x");
     Tmfs store;
     int reports = 0;
     store.OnFound = [&](Tmfs& s, const std::string&, const platform::DirEntry& e) {
-        if (!e.isDotOrDotDot() && ++reports == 1) s.Cancel = true;
+        if (!e.isDotOrDotDot() && ++reports == 1)
+            s.Cancel = true;
     };
     scan(store, tree.root());
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(store.Count(), 0);
 }
 
-TEST(Store, FindsAFileBelowAPathLongerThanPathMax) {
+TEST(Store, FindsAFileBelowAPathLongerThanPathMax)
+{
     TempTree tree;
     int dir = open(tree.root().c_str(), O_RDONLY | O_DIRECTORY);
     const std::string level(40, 'L');
@@ -146,13 +160,15 @@ TEST(Store, FindsAFileBelowAPathLongerThanPathMax) {
     EXPECT_EQ(store[0].Streams.at(0).Size, 1);
 }
 
-TEST(Store, WalksTreesDeeperThanTheOpenFileLimit) {
+TEST(Store, WalksTreesDeeperThanTheOpenFileLimit)
+{
     TempTree tree;
     std::string chain = tree.root();
     for (int level = 0; level < 300; ++level) {
         chain += "/d";
         ASSERT_EQ(mkdir(chain.c_str(), 0755), 0);
-        if (level == 5) TempTree::attribute(tree.file(chain.substr(tree.root().size() + 1) + "/zz/side"), "user.s", "x");
+        if (level == 5)
+            TempTree::attribute(tree.file(chain.substr(tree.root().size() + 1) + "/zz/side"), "user.s", "x");
     }
     TempTree::attribute(tree.file(chain.substr(tree.root().size() + 1) + "/bottom"), "user.s", "x");
     // In a child process: the limit cannot be raised again by a process that is not root.
@@ -172,7 +188,8 @@ TEST(Store, WalksTreesDeeperThanTheOpenFileLimit) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "both hits found, no folder lost";
 }
 
-TEST(Store, SortsByEveryColumnBothWays) {
+TEST(Store, SortsByEveryColumnBothWays)
+{
     Tmfs store;
     store.Add(entry("/b/Ärger", 3, 30, 32, ":x:$DATA"));
     store.Add(entry("/a/zebra", 1, 10, 1, ":Zone.Identifier:$DATA"));
@@ -199,10 +216,12 @@ TEST(Store, SortsByEveryColumnBothWays) {
     EXPECT_EQ(names(store), before);
 }
 
-TEST(Store, DeleteIndexesRemovesTheGivenEntries) {
+TEST(Store, DeleteIndexesRemovesTheGivenEntries)
+{
     auto five = [] {
         auto s = std::make_unique<Tmfs>();
-        for (int i = 0; i < 5; ++i) s->Add(entry(std::to_string(i), 0, 0, 0, ":s:$DATA"));
+        for (int i = 0; i < 5; ++i)
+            s->Add(entry(std::to_string(i), 0, 0, 0, ":s:$DATA"));
         return s;
     };
     auto store = five();
@@ -218,9 +237,12 @@ TEST(Store, DeleteIndexesRemovesTheGivenEntries) {
     EXPECT_EQ(names(*store), (std::vector<std::string>{"0", "1", "2", "4"})) << "deletions before it stay";
 }
 
-TEST(Store, AttributeLettersAndDatesOutsideDosRange) {
-    const std::pair<int32_t, const char*> table[] = {
-        {0, "------  "}, {2048 + 1, "--r--c  "}, {32 + 1, "a-r---  "}, {32 | 2 | 1 | 4 | 256 | 2048, "ahrstc  "}};
+TEST(Store, AttributeLettersAndDatesOutsideDosRange)
+{
+    const std::pair<int32_t, const char*> table[] = {{0, "------  "},
+                                                     {2048 + 1, "--r--c  "},
+                                                     {32 + 1, "a-r---  "},
+                                                     {32 | 2 | 1 | 4 | 256 | 2048, "ahrstc  "}};
     for (auto [bits, text] : table) {
         TFileObject o("", 0, 0, "x", false, 0);
         o.SetAttrText(bits);
@@ -243,7 +265,8 @@ TEST(Store, AttributeLettersAndDatesOutsideDosRange) {
     EXPECT_EQ(store[0].DateText.view(), "30.12.1899 00:00");
 }
 
-TEST(TextOrder, CaseAndAccentsFollowTheBaseLetter) {
+TEST(TextOrder, CaseAndAccentsFollowTheBaseLetter)
+{
     const std::vector<std::string> sorted{"a", "Ä", "äb", "B", "c", "Zebra", "zebra2", "\xff"};
     for (size_t i = 0; i + 1 < sorted.size(); ++i) {
         EXPECT_LT(CompareTextIgnoreCase(sorted[i], sorted[i + 1]), 0) << sorted[i] << " < " << sorted[i + 1];
@@ -254,7 +277,8 @@ TEST(TextOrder, CaseAndAccentsFollowTheBaseLetter) {
     EXPECT_LT(CompareTextIgnoreCase("/dir/ä", "/dir/b"), 0) << "after a shared prefix too";
 }
 
-TEST(ZoneIdentifier, RemovesOnlyThatStreamAndRestoresReadOnly) {
+TEST(ZoneIdentifier, RemovesOnlyThatStreamAndRestoresReadOnly)
+{
     TempTree tree;
     const std::string f = tree.file("download.exe");
     TempTree::attribute(f, "user.Zone.Identifier", "[ZoneTransfer]");

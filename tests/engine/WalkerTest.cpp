@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,9 +13,11 @@ namespace {
 // What a walk reported, in order: "D:<path><name>" for folder entries, "F:<path><name>" for files.
 struct Recorder {
     std::vector<std::string> events;
-    void attach(TMyFF& walker, const std::string& root) {
+    void attach(TMyFF& walker, const std::string& root)
+    {
         walker.OnAddPath = [this, root](TMyFF&, const std::string& path, const platform::DirEntry& e) {
-            if (!e.isDotOrDotDot()) events.push_back("D:" + path.substr(root.size()) + std::string(e.name()));
+            if (!e.isDotOrDotDot())
+                events.push_back("D:" + path.substr(root.size()) + std::string(e.name()));
         };
         walker.OnAddFile = [this, root](TMyFF&, const std::string& path, const platform::DirEntry& e) {
             events.push_back("F:" + path.substr(root.size()) + std::string(e.name()));
@@ -26,21 +28,30 @@ struct Recorder {
 
 }  // namespace
 
-TEST(MatchMask, WildcardsMatchWholeNames) {
+TEST(MatchMask, WildcardsMatchWholeNames)
+{
     struct Case {
         const char* name;
         const char* mask;
         bool match;
     } cases[] = {
-        {"abcbc", "*bc", true},   {"ab", "a?c", false},  {"", "*", true},       {"a.txt", "*.txt", true},
-        {"a.txt.bak", "*.txt", false}, {"abc", "a*c*", true}, {"ac", "a?c", false}, {"abc", "a?c", true},
+        {"abcbc", "*bc", true},
+        {"ab", "a?c", false},
+        {"", "*", true},
+        {"a.txt", "*.txt", true},
+        {"a.txt.bak", "*.txt", false},
+        {"abc", "a*c*", true},
+        {"ac", "a?c", false},
+        {"abc", "a?c", true},
         {"grüße.txt", "gr??e.txt", true},  // "?" takes one character, not one byte
         {"x", "", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(TMyFF::MatchMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
+    for (const Case& c : cases)
+        EXPECT_EQ(TMyFF::MatchMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
 }
 
-TEST(Masks, IncludeAndExcludeListsFollowTheirParsingRules) {
+TEST(Masks, IncludeAndExcludeListsFollowTheirParsingRules)
+{
     struct Case {
         const char* masks;
         bool caseSensitive;
@@ -71,7 +82,8 @@ TEST(Masks, IncludeAndExcludeListsFollowTheirParsingRules) {
     }
 }
 
-TEST(Walker, ReportsAFoldersEntriesBeforeEnteringItsSubfoldersAndCounts) {
+TEST(Walker, ReportsAFoldersEntriesBeforeEnteringItsSubfoldersAndCounts)
+{
     TempTree tree;
     tree.file("a/1");
     tree.file("a/b/2");
@@ -90,7 +102,9 @@ TEST(Walker, ReportsAFoldersEntriesBeforeEnteringItsSubfoldersAndCounts) {
     EXPECT_EQ(r.set(), (std::set<std::string>{"D:/a", "D:/c", "D:/.hidden", "F:/top", "F:/.h5", "F:/a/1",
                                               "D:/a/b", "F:/a/loop", "F:/a/b/2", "F:/c/3", "F:/.hidden/4"}))
         << "the link is reported as an entry and never walked";
-    auto pos = [&](const std::string& e) { return std::find(r.events.begin(), r.events.end(), e) - r.events.begin(); };
+    auto pos = [&](const std::string& e) {
+        return std::find(r.events.begin(), r.events.end(), e) - r.events.begin();
+    };
     for (const char* inSubfolder : {"F:/a/1", "F:/c/3", "D:/a/b"})
         EXPECT_LT(pos("F:/top"), pos(inSubfolder)) << "the start folder's entries come first";
     EXPECT_LT(pos("F:/a/1"), pos("F:/a/b/2")) << "a folder is listed whole before its subfolders";
@@ -102,7 +116,9 @@ TEST(Walker, ReportsAFoldersEntriesBeforeEnteringItsSubfoldersAndCounts) {
     hidden.attach(walker, tree.root());
     walker.DoHidden = false;
     walker.FindFiles(tree.root());
-    EXPECT_EQ(hidden.set().count("F:/.h5") + hidden.set().count("D:/.hidden") + hidden.set().count("F:/.hidden/4"), 0u);
+    EXPECT_EQ(hidden.set().count("F:/.h5") + hidden.set().count("D:/.hidden")
+                  + hidden.set().count("F:/.hidden/4"),
+              0u);
     EXPECT_EQ(walker.AllFiles, 5) << "skipped hidden files are not counted";
 
     Recorder flat;
@@ -113,7 +129,8 @@ TEST(Walker, ReportsAFoldersEntriesBeforeEnteringItsSubfoldersAndCounts) {
     EXPECT_EQ(walker.AllOrdner, 1);
 }
 
-TEST(Walker, FindBreakStopsTheWalkAndTheFileOnlyEventWins) {
+TEST(Walker, FindBreakStopsTheWalkAndTheFileOnlyEventWins)
+{
     TempTree tree;
     tree.file("sub/x");
     tree.file("y");
@@ -142,7 +159,8 @@ TEST(Walker, FindBreakStopsTheWalkAndTheFileOnlyEventWins) {
     EXPECT_EQ(missing.AllFiles, 0);
 }
 
-TEST(Walker, SizeDateAndContentTestsUseWholeValues) {
+TEST(Walker, SizeDateAndContentTestsUseWholeValues)
+{
     TempTree tree;
     tree.file("five", "12345");
     const std::string big = tree.file("big");
@@ -161,14 +179,33 @@ TEST(Walker, SizeDateAndContentTestsUseWholeValues) {
         walker.FindFiles(tree.root());
         return r.set();
     };
-    EXPECT_EQ(accepted([](TMyFF& w) { w.SizeMin = 1; w.SizeMax = 10; }),
-              (std::set<std::string>{"F:/five", "F:/old"})) << "5 GiB + 7 bytes is not 7 bytes";
+    EXPECT_EQ(accepted([](TMyFF& w) {
+                  w.SizeMin = 1;
+                  w.SizeMax = 10;
+              }),
+              (std::set<std::string>{"F:/five", "F:/old"}))
+        << "5 GiB + 7 bytes is not 7 bytes";
     EXPECT_EQ(accepted([](TMyFF& w) { w.SizeMin = int64_t{5} << 30; }), (std::set<std::string>{"F:/big"}));
-    EXPECT_EQ(accepted([](TMyFF& w) { w.SizeMin = 10; w.SizeMax = 5; }), (std::set<std::string>{"F:/five"}));
-    EXPECT_EQ(accepted([](TMyFF& w) { w.SetDateFrom(36526.0); w.SetIncludeMasks("old;new"); }),
+    EXPECT_EQ(accepted([](TMyFF& w) {
+                  w.SizeMin = 10;
+                  w.SizeMax = 5;
+              }),
+              (std::set<std::string>{"F:/five"}));
+    EXPECT_EQ(accepted([](TMyFF& w) {
+                  w.SetDateFrom(36526.0);
+                  w.SetIncludeMasks("old;new");
+              }),
               (std::set<std::string>{"F:/new"}));
-    EXPECT_EQ(accepted([](TMyFF& w) { w.SetFindString("needle"); w.SizeMax = 100; }),
-              (std::set<std::string>{"F:/old", "F:/new"})) << "the FIFO is not opened";
-    EXPECT_EQ(accepted([](TMyFF& w) { w.SetFindString("needle"); w.SetCmpPatternCase(true); w.SizeMax = 100; }),
+    EXPECT_EQ(accepted([](TMyFF& w) {
+                  w.SetFindString("needle");
+                  w.SizeMax = 100;
+              }),
+              (std::set<std::string>{"F:/old", "F:/new"}))
+        << "the FIFO is not opened";
+    EXPECT_EQ(accepted([](TMyFF& w) {
+                  w.SetFindString("needle");
+                  w.SetCmpPatternCase(true);
+                  w.SizeMax = 100;
+              }),
               (std::set<std::string>{"F:/old"}));
 }

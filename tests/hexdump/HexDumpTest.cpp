@@ -79,10 +79,7 @@ QSet<QRgb> colorsIn(const QImage& image, const QRect& area)
     return colors;
 }
 
-QSet<QRgb> inkOf(const QColor& color)
-{
-    return {white, color.rgb()};
-}
+QSet<QRgb> inkOf(const QColor& color) { return {white, color.rgb()}; }
 
 // Records the areas the viewport paints.
 class PaintRecorder : public QObject {
@@ -148,9 +145,8 @@ void HexDumpTest::layoutFollowsFontAndViewport()
 
     loadBytes(*dump, sampleBytes(1000));
     auto expected = [&] {
-        return hexdump::CalcLayout({dump->CellWidth(), dump->CellHeight(),
-                                    dump->viewport()->width(), dump->viewport()->height(), true,
-                                    true, dump->DataSize()});
+        return hexdump::CalcLayout({dump->CellWidth(), dump->CellHeight(), dump->viewport()->width(),
+                                    dump->viewport()->height(), true, true, dump->DataSize()});
     };
     QCOMPARE(dump->BytesPerRow(), 12);  // 60 cells, 50 after the address
     QCOMPARE(dump->VisibleRows(), 11);
@@ -226,11 +222,9 @@ void HexDumpTest::paintsColumnsInTheirColours()
     if (!showAddress)
         QVERIFY(!colorsIn(image, image.rect()).contains(addressRed.rgb()));
     // Right of the character column and below the data there is only background.
-    QCOMPARE(colorsIn(image, QRect(charX + n * cw, 0, image.width(), image.height())),
-             QSet<QRgb>{white});
+    QCOMPARE(colorsIn(image, QRect(charX + n * cw, 0, image.width(), image.height())), QSet<QRgb>{white});
     const int rows = static_cast<int>(dump->RowCount());
-    QCOMPARE(colorsIn(image, QRect(0, rows * ch, image.width(), image.height())),
-             QSet<QRgb>{white});
+    QCOMPARE(colorsIn(image, QRect(0, rows * ch, image.width(), image.height())), QSet<QRgb>{white});
 }
 
 void HexDumpTest::paintsOneByteAndShortLastRow()
@@ -254,8 +248,7 @@ void HexDumpTest::paintsOneByteAndShortLastRow()
         QCOMPARE(colorsIn(image, QRect(hexX + 2 * cw, lastTop, charX - hexX - 2 * cw, ch)),
                  QSet<QRgb>{white});
         QCOMPARE(colorsIn(image, QRect(charX, lastTop, cw, ch)), inkOf(charBlue));
-        QCOMPARE(colorsIn(image, QRect(charX + cw, lastTop, image.width(), ch)),
-                 QSet<QRgb>{white});
+        QCOMPARE(colorsIn(image, QRect(charX + cw, lastTop, image.width(), ch)), QSet<QRgb>{white});
         QCOMPARE(dump->RowCount(), size == 1 ? 1 : 2);
     }
 }
@@ -335,8 +328,7 @@ void HexDumpTest::oneRowScrollRepaintsOnlyTheBand()
         return recorder.painted.boundingRect();
     };
     // Only the incoming row's band is drawn anew; the rest is moved.
-    QCOMPARE(paintedBy(QAbstractSlider::SliderSingleStepAdd),
-             QRect(0, view.height() - ch, view.width(), ch));
+    QCOMPARE(paintedBy(QAbstractSlider::SliderSingleStepAdd), QRect(0, view.height() - ch, view.width(), ch));
     QCOMPARE(paintedBy(QAbstractSlider::SliderSingleStepSub), QRect(0, 0, view.width(), ch));
     QCOMPARE(paintedBy(QAbstractSlider::SliderPageStepAdd), view);
 }
@@ -372,18 +364,15 @@ void HexDumpTest::keysMoveKeyboardRow()
         qint64 top;
     };
     const Press presses[] = {
-        {Qt::Key_Down, 9, 9, 0},    // down to the last fully visible row: no scroll
-        {Qt::Key_Down, 1, 10, 1},   // one more scrolls by a row
-        {Qt::Key_End, 1, 99, 90},   // the last row at the bottom of the fully visible rows
+        {Qt::Key_Down, 9, 9, 0},  // down to the last fully visible row: no scroll
+        {Qt::Key_Down, 1, 10, 1},  // one more scrolls by a row
+        {Qt::Key_End, 1, 99, 90},  // the last row at the bottom of the fully visible rows
         {Qt::Key_PageUp, 1, 88, 88},  // a keyboard page is all drawn rows
-        {Qt::Key_Up, 1, 87, 87},
-        {Qt::Key_PageDown, 1, 98, 89},
+        {Qt::Key_Up, 1, 87, 87},       {Qt::Key_PageDown, 1, 98, 89},
         {Qt::Key_PageDown, 1, 99, 90},  // clamped at the last row
-        {Qt::Key_Home, 1, 0, 0},
-        {Qt::Key_Up, 1, 0, 0},
+        {Qt::Key_Home, 1, 0, 0},       {Qt::Key_Up, 1, 0, 0},
         {Qt::Key_Left, 1, 0, 0},  // everything else does nothing
-        {Qt::Key_Right, 1, 0, 0},
-        {Qt::Key_Space, 1, 0, 0},
+        {Qt::Key_Right, 1, 0, 0},      {Qt::Key_Space, 1, 0, 0},
     };
     for (const Press& press : presses) {
         for (int i = 0; i < press.times; ++i)
@@ -490,7 +479,8 @@ void HexDumpTest::loadsFilesAndNamedStreams()
         {"missing stream", [&] { dump->LoadFromFile(carrier, ":Nothing:$DATA"); }},
         {"missing object", [&] { dump->LoadFromFile(plain + ".missing", ":Zone.Identifier:$DATA"); }},
         {"no device", [&] { dump->LoadFromStream(nullptr); }},
-        {"closed device", [&] {
+        {"closed device",
+         [&] {
              QBuffer closed;
              dump->LoadFromStream(&closed);
          }},
@@ -573,8 +563,8 @@ void HexDumpTest::createHexDumpFillsParent()
     QCOMPARE(dump->geometry(), parent.rect());
     QVERIFY(dump->ShowCharacters());
     const QString family = QFontDatabase::hasFamily(QStringLiteral("FixedSys"))
-        ? QStringLiteral("FixedSys")
-        : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+                               ? QStringLiteral("FixedSys")
+                               : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     QCOMPARE(dump->font().family(), family);
     QCOMPARE(dump->CellWidth(), QFontMetrics(dump->font()).horizontalAdvance(QLatin1Char('D')) + 1);
 

@@ -19,10 +19,7 @@ struct LayoutCase {
     int64_t rowCount;
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* out)
-{
-    *out << c.what;
-}
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.what; }
 
 class LayoutNumbers : public testing::TestWithParam<LayoutCase> {};
 
@@ -48,17 +45,18 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"very wide", {7, 15, 5000, 300, true, true, 33}, 21, 16, 3},
         LayoutCase{"13 bytes is a normal row", {8, 16, 500, 16, true, true, 1}, 2, 13, 1},
         LayoutCase{"no data", {7, 15, 400, 100, true, true, 0}, 7, 11, 0},
-        LayoutCase{"data beyond 32 bits", {7, 15, 5000, 100, true, true, (int64_t{1} << 36) + 1},
-                   7, 16, (int64_t{1} << 32) + 1}),
-    [](const testing::TestParamInfo<LayoutCase>& info) {
-        return "case" + std::to_string(info.index);
-    });
+        LayoutCase{"data beyond 32 bits",
+                   {7, 15, 5000, 100, true, true, (int64_t{1} << 36) + 1},
+                   7,
+                   16,
+                   (int64_t{1} << 32) + 1}),
+    [](const testing::TestParamInfo<LayoutCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(Layout, UnmeasuredCellKeepsThePreviousLayout)
 {
     const HexLayout previous{5, 9, 42};
-    for (const LayoutInput in : {LayoutInput{7, 0, 400, 100, true, true, 10},
-                                 LayoutInput{0, 15, 400, 100, true, true, 10}}) {
+    for (const LayoutInput in :
+         {LayoutInput{7, 0, 400, 100, true, true, 10}, LayoutInput{0, 15, 400, 100, true, true, 10}}) {
         const HexLayout layout = CalcLayout(in, previous);
         EXPECT_EQ(layout.visibleRows, 5);
         EXPECT_EQ(layout.bytesPerRow, 9);
@@ -139,9 +137,8 @@ TEST(DumpLines, FixedWidthWithAlignedCharacters)
 {
     const std::string zone = "[ZoneTransfer]\r\nZoneId=3\r\n";
     const std::vector<unsigned char> data(zone.begin(), zone.end());
-    EXPECT_EQ(dumpText(data),
-              "00000000: 5B 5A 6F 6E 65 54 72 61 6E 73 66 65 72 5D 0D 0A  [ZoneTransfer]__\n"
-              "00000010: 5A 6F 6E 65 49 64 3D 33 0D 0A                    ZoneId=3__\n");
+    EXPECT_EQ(dumpText(data), "00000000: 5B 5A 6F 6E 65 54 72 61 6E 73 66 65 72 5D 0D 0A  [ZoneTransfer]__\n"
+                              "00000010: 5A 6F 6E 65 49 64 3D 33 0D 0A                    ZoneId=3__\n");
     EXPECT_EQ(dumpText({}), "");
 
     // Characters beyond ASCII come out as UTF-8; undefined slots as '_'.

@@ -9,12 +9,14 @@ using namespace platform;
 
 namespace {
 std::string text(const std::vector<unsigned char>& bytes) { return {bytes.begin(), bytes.end()}; }
-bool hasAttribute(const std::string& path, const char* name) {
+bool hasAttribute(const std::string& path, const char* name)
+{
     return lgetxattr(path.c_str(), name, nullptr, 0) >= 0;
 }
 }  // namespace
 
-TEST(NamedStream, ReadsEitherSpellingByRawName) {
+TEST(NamedStream, ReadsEitherSpellingByRawName)
+{
     TempTree tree;
     const std::string f = tree.file("a");
     TempTree::attribute(f, "user.Zone.Identifier", "zone");
@@ -31,7 +33,8 @@ TEST(NamedStream, ReadsEitherSpellingByRawName) {
     EXPECT_TRUE(out.empty());
 }
 
-TEST(NamedStream, ReadsRegularFileContentOnly) {
+TEST(NamedStream, ReadsRegularFileContentOnly)
+{
     TempTree tree;
     std::vector<unsigned char> out;
     EXPECT_EQ(readFileContent(tree.file("f", "0123456789"), out, 100), ReadResult::Ok);
@@ -43,7 +46,8 @@ TEST(NamedStream, ReadsRegularFileContentOnly) {
     EXPECT_EQ(readFileContent(tree.root(), out, 100), ReadResult::Failed);
 }
 
-TEST(NamedStream, DeletesAStreamAndRestoresAMissingOwnerWriteBit) {
+TEST(NamedStream, DeletesAStreamAndRestoresAMissingOwnerWriteBit)
+{
     TempTree tree;
     const std::string f = tree.file("ro");
     TempTree::attribute(f, "user.Zone.Identifier", "zone");

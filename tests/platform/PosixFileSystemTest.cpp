@@ -24,17 +24,21 @@ struct ParsedStream {
 };
 
 // Reads the backup format the way the stream enumerator does.
-std::vector<ParsedStream> readAll(BackupSource& source) {
+std::vector<ParsedStream> readAll(BackupSource& source)
+{
     std::vector<ParsedStream> out;
     unsigned char h[20];
     while (source.read(h, 20) == 20) {
         ParsedStream s{};
         s.id = h[0] | h[1] << 8 | h[2] << 16 | uint32_t(h[3]) << 24;
-        for (int i = 0; i < 8; ++i) s.size |= uint64_t(h[8 + i]) << (8 * i);
+        for (int i = 0; i < 8; ++i)
+            s.size |= uint64_t(h[8 + i]) << (8 * i);
         const uint32_t nameBytes = h[16] | h[17] << 8 | h[18] << 16 | uint32_t(h[19]) << 24;
         std::vector<unsigned char> name(nameBytes);
-        if (source.read(name.data(), nameBytes) != nameBytes) break;
-        for (size_t i = 0; i + 1 < name.size(); i += 2) s.name += char16_t(name[i] | name[i + 1] << 8);
+        if (source.read(name.data(), nameBytes) != nameBytes)
+            break;
+        for (size_t i = 0; i + 1 < name.size(); i += 2)
+            s.name += char16_t(name[i] | name[i + 1] << 8);
         out.push_back(s);
         if (s.size > 0) {
             EXPECT_EQ(source.seek(~uint64_t{0}), s.size);
@@ -45,7 +49,8 @@ std::vector<ParsedStream> readAll(BackupSource& source) {
 
 }  // namespace
 
-TEST(BackupReader, ServesUserAttributesAsNamedStreamsInBothSpellings) {
+TEST(BackupReader, ServesUserAttributesAsNamedStreamsInBothSpellings)
+{
     TempTree tree;
     const std::string f = tree.file("a.txt", "main data is never listed");
     TempTree::attribute(f, "user.Zone.Identifier", "[ZoneTransfer]\r\nZoneId=3\r\n");
@@ -60,8 +65,9 @@ TEST(BackupReader, ServesUserAttributesAsNamedStreamsInBothSpellings) {
         EXPECT_EQ(s.id, 4u);
         sizes[s.name] = s.size;
     }
-    EXPECT_EQ(sizes, (std::map<std::u16string, uint64_t>{
-                         {u":Zone.Identifier:$DATA", 26}, {u":Samba stream:$DATA", 3}, {u":empty:$DATA", 0}}));
+    EXPECT_EQ(sizes,
+              (std::map<std::u16string, uint64_t>{
+                  {u":Zone.Identifier:$DATA", 26}, {u":Samba stream:$DATA", 3}, {u":empty:$DATA", 0}}));
 
     // A plain file opens and reads nothing; a missing one does not open.
     ASSERT_TRUE(reader.open(ObjectRef(tree.file("plain"))));
@@ -70,7 +76,8 @@ TEST(BackupReader, ServesUserAttributesAsNamedStreamsInBothSpellings) {
     EXPECT_FALSE(reader.open(ObjectRef(tree.path("missing"))));
 }
 
-TEST(BackupReader, ReadsNothingOfAStreamsDataAndStopsThere) {
+TEST(BackupReader, ReadsNothingOfAStreamsDataAndStopsThere)
+{
     TempTree tree;
     const std::string f = tree.file("a");
     TempTree::attribute(f, "user.one", "12345");
@@ -87,7 +94,8 @@ TEST(BackupReader, ReadsNothingOfAStreamsDataAndStopsThere) {
     EXPECT_EQ(reader.read(buffer, 20), 20u);
 }
 
-TEST(Directory, ListsNamesAndKindsAndAddressesEntriesRelativeToTheFolder) {
+TEST(Directory, ListsNamesAndKindsAndAddressesEntriesRelativeToTheFolder)
+{
     TempTree tree;
     tree.file("file", "12345");
     tree.folder("sub");
@@ -125,7 +133,8 @@ TEST(Directory, ListsNamesAndKindsAndAddressesEntriesRelativeToTheFolder) {
     EXPECT_FALSE(dir->openChild("link")) << "opening a subfolder never follows a link";
 }
 
-TEST(Directory, EntryInfoComesFromTheFileAndIsReadOnlyWhenOwnerCannotWrite) {
+TEST(Directory, EntryInfoComesFromTheFileAndIsReadOnlyWhenOwnerCannotWrite)
+{
     TempTree tree;
     const std::string f = tree.file("ro", "123456789");
     chmod(f.c_str(), 0444);
@@ -135,14 +144,15 @@ TEST(Directory, EntryInfoComesFromTheFileAndIsReadOnlyWhenOwnerCannotWrite) {
     EXPECT_EQ(info.attributes, AttrReadOnly);
     struct stat st;
     stat(f.c_str(), &st);
-    EXPECT_EQ(info.lastWriteTime, 116444736000000000ULL + uint64_t(st.st_mtim.tv_sec) * 10000000 +
-                                      uint64_t(st.st_mtim.tv_nsec) / 100);
+    EXPECT_EQ(info.lastWriteTime, 116444736000000000ULL + uint64_t(st.st_mtim.tv_sec) * 10000000
+                                      + uint64_t(st.st_mtim.tv_nsec) / 100);
     ASSERT_TRUE(queryObjectInfo(ObjectRef(tree.root()), info));
     EXPECT_EQ(info.attributes & AttrDirectory, AttrDirectory);
     EXPECT_EQ(info.size, 0u);
 }
 
-TEST(RelativeXattr, FallbackThroughTheWorkingDirectoryGivesTheSameAnswersAndRestoresIt) {
+TEST(RelativeXattr, FallbackThroughTheWorkingDirectoryGivesTheSameAnswersAndRestoresIt)
+{
     TempTree tree;
     TempTree::attribute(tree.file("a/x"), "user.s", "v");
     TempTree::attribute(tree.file("b/x"), "user.t", "vv");
@@ -158,11 +168,13 @@ TEST(RelativeXattr, FallbackThroughTheWorkingDirectoryGivesTheSameAnswersAndRest
             ASSERT_TRUE(dir);
             DirEntry e;
             while (dir->next(e)) {
-                if (e.name() != "x") continue;
+                if (e.name() != "x")
+                    continue;
                 char list[64];
-                const ssize_t n = posix::listXattrAt(ObjectRef(e).dirFd(), ObjectRef(e).name(), list, sizeof list);
-                EXPECT_EQ(std::string(list, size_t(n)), std::string(sub) == "a" ? std::string("user.s\0", 7)
-                                                                                : std::string("user.t\0", 7));
+                const ssize_t n =
+                    posix::listXattrAt(ObjectRef(e).dirFd(), ObjectRef(e).name(), list, sizeof list);
+                EXPECT_EQ(std::string(list, size_t(n)),
+                          std::string(sub) == "a" ? std::string("user.s\0", 7) : std::string("user.t\0", 7));
             }
         }
     }
@@ -172,7 +184,8 @@ TEST(RelativeXattr, FallbackThroughTheWorkingDirectoryGivesTheSameAnswersAndRest
     EXPECT_STREQ(before, after);
 }
 
-TEST(FileSystem, VolumeCheckAndExistence) {
+TEST(FileSystem, VolumeCheckAndExistence)
+{
     TempTree tree;
     tree.file("f");
     EXPECT_TRUE(supportsNamedStreams(tree.root()));
@@ -187,7 +200,8 @@ TEST(FileSystem, VolumeCheckAndExistence) {
     EXPECT_FALSE(isRootPath("/tmp/"));
 }
 
-TEST(FileTime, LocalDosTimesRoundTripAndStayInTheirRange) {
+TEST(FileTime, LocalDosTimesRoundTripAndStayInTheirRange)
+{
     DosDateTime in{2024, 2, 29, 13, 37, 42};
     FileTime t;
     ASSERT_TRUE(localDosToFileTime(in, t));
@@ -199,7 +213,8 @@ TEST(FileTime, LocalDosTimesRoundTripAndStayInTheirRange) {
     EXPECT_FALSE(localDosToFileTime(DosDateTime{1979, 12, 31, 0, 0, 0}, t));
 }
 
-TEST(FileMapping, MapsRegularFilesOnly) {
+TEST(FileMapping, MapsRegularFilesOnly)
+{
     TempTree tree;
     FileMapping mapping;
     ASSERT_TRUE(mapping.open(ObjectRef(tree.file("f", "content"))));
@@ -210,7 +225,8 @@ TEST(FileMapping, MapsRegularFilesOnly) {
     EXPECT_EQ(mapping.data(), nullptr);
 }
 
-TEST(FileMapping, AFileTruncatedWhileMappedFailsTheReadInsteadOfEndingTheProgram) {
+TEST(FileMapping, AFileTruncatedWhileMappedFailsTheReadInsteadOfEndingTheProgram)
+{
     TempTree tree;
     const std::string f = tree.file("shrinks", std::string(1 << 20, 'x'));
     FileMapping mapping;
@@ -218,7 +234,8 @@ TEST(FileMapping, AFileTruncatedWhileMappedFailsTheReadInsteadOfEndingTheProgram
     ASSERT_EQ(truncate(f.c_str(), 0), 0);
     volatile unsigned sum = 0;
     EXPECT_FALSE(readMappedSafely([&] {
-        for (uint64_t i = 0; i < mapping.size(); i += 4096) sum = sum + mapping.data()[i];
+        for (uint64_t i = 0; i < mapping.size(); i += 4096)
+            sum = sum + mapping.data()[i];
     }));
     EXPECT_TRUE(readMappedSafely([&] { sum = 1; })) << "and the next read works as before";
 }

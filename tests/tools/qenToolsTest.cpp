@@ -116,8 +116,7 @@ TEST(PathHelpers, AddBackslash)
 TEST(PathHelpers, RemoveBackslash)
 {
     const PathCase cases[] = {
-        {"/data/", "/data"}, {"/data", "/data"}, {"/", ""}, {"", ""}, {"/data//", "/data/"},
-        {"a\\", "a\\"},
+        {"/data/", "/data"}, {"/data", "/data"}, {"/", ""}, {"", ""}, {"/data//", "/data/"}, {"a\\", "a\\"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RemoveBackslash(c.in), c.out) << c.in;

@@ -7,11 +7,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QStatusBar>
-#include <QToolTip>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTableView>
+#include <QToolTip>
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -41,7 +41,8 @@ void writeFile(const QString& path, const QByteArray& content)
 void setStream(const QString& path, const char* name, const QByteArray& value)
 {
     QVERIFY2(setxattr(QFile::encodeName(path).constData(), name, value.constData(),
-                      static_cast<size_t>(value.size()), 0) == 0,
+                      static_cast<size_t>(value.size()), 0)
+                 == 0,
              qPrintable(path));
 }
 
@@ -125,10 +126,7 @@ void TestMainWindow::initTestCase()
     writeFile(root_ + "/plain.txt", "no streams");
 }
 
-void TestMainWindow::init()
-{
-    QFile::remove(settingsFilePath());
-}
+void TestMainWindow::init() { QFile::remove(settingsFilePath()); }
 
 std::unique_ptr<TfrmQuarvent> TestMainWindow::searchedWindow()
 {
@@ -185,7 +183,8 @@ void TestMainWindow::searchListsEveryHit()
     QCOMPARE(text(*w, sub, ResultModel::ColSize), QStringLiteral("0"));
     QVERIFY(!w->model()->index(sub, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
     QVERIFY(w->model()->index(a, 0).data(Qt::DecorationRole).isNull());
-    QCOMPARE(text(*w, rowOf(*w, emptyFirst_), ResultModel::ColStreams), QStringLiteral("A.Empty (0) B.Data (4)"));
+    QCOMPARE(text(*w, rowOf(*w, emptyFirst_), ResultModel::ColStreams),
+             QStringLiteral("A.Empty (0) B.Data (4)"));
 
     // Clearing empties the list, the store and the pane.
     w->resultList()->selectRow(a);
@@ -282,8 +281,7 @@ void TestMainWindow::headerClickSortsAndKeepsSelection()
     click(ResultModel::ColName);
     QVERIFY(ordered(true));
     click(ResultModel::ColSize);  // another column starts ascending
-    QVERIFY((*w->store())[0].Size <= (*w->store())[1].Size
-            && (*w->store())[1].Size <= (*w->store())[2].Size);
+    QVERIFY((*w->store())[0].Size <= (*w->store())[1].Size && (*w->store())[1].Size <= (*w->store())[2].Size);
     click(ResultModel::ColSize);
     QVERIFY((*w->store())[0].Size >= (*w->store())[2].Size);
 

@@ -26,8 +26,8 @@ TStreamRecord stream(const std::string& name, int64_t size)
 std::unique_ptr<TFileObject> entry(const std::string& name, int64_t size = 0, bool folder = false,
                                    std::vector<TStreamRecord> streams = {stream("Zone.Identifier", 26)})
 {
-    auto e = std::make_unique<TFileObject>("01.02.2024 10:20", 45323.43, size, name, folder,
-                                           folder ? 0x10 : 0x20);
+    auto e =
+        std::make_unique<TFileObject>("01.02.2024 10:20", 45323.43, size, name, folder, folder ? 0x10 : 0x20);
     e->Streams = std::move(streams);
     return e;
 }

@@ -190,13 +190,15 @@ void SettingsTest::closingRewritesTheSameValues()
 {
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("same.ini"));
-    writeText(fileName, QStringLiteral("[Form1]\nBounds=12;34;640;480;0;\nShowHint=0\npnl2=150\n[Mine]\nk=v\n"));
+    writeText(fileName,
+              QStringLiteral("[Form1]\nBounds=12;34;640;480;0;\nShowHint=0\npnl2=150\n[Mine]\nk=v\n"));
     const WindowSettings read = loadWindowSettings(fileName, designed(), OneScreen);
     QVERIFY(saveWindowSettings(fileName, read));
     const QString first = readText(fileName);
     QVERIFY(saveWindowSettings(fileName, loadWindowSettings(fileName, designed(), OneScreen)));
     QCOMPARE(readText(fileName), first);
-    QVERIFY(first.startsWith(QStringLiteral("[Form1]\nBounds=12;34;640;480;0;\nShowHint=0\npnl2=150\nPath=\n")));
+    QVERIFY(
+        first.startsWith(QStringLiteral("[Form1]\nBounds=12;34;640;480;0;\nShowHint=0\npnl2=150\nPath=\n")));
     QVERIFY(first.endsWith(QStringLiteral("[Mine]\nk=v\n")));
 }
 
@@ -210,7 +212,8 @@ void SettingsTest::bounds_data()
     QTest::newRow("minimized comes back normal") << "100;50;800;440;1;" << QRect(100, 50, 800, 440) << 0;
     QTest::newRow("maximized keeps the designed bounds") << "100;50;800;440;2;" << d << 2;
     QTest::newRow("no state field") << "100;50;800;440" << QRect(100, 50, 800, 440) << 0;
-    QTest::newRow("broken fields keep their value") << "x;50;;440;0;" << QRect(d.left(), 50, d.width(), 440) << 0;
+    QTest::newRow("broken fields keep their value")
+        << "x;50;;440;0;" << QRect(d.left(), 50, d.width(), 440) << 0;
     QTest::newRow("missing key") << "" << d << 0;
     QTest::newRow("on a screen that is gone") << "3000;50;800;440;0;" << d << 0;
 }
@@ -246,10 +249,10 @@ void SettingsTest::brokenValuesGiveDefaults()
     writeText(fileName, QStringLiteral("[Form1]\nShowHint=yes\nF2=0\nShellTreeExpand=-3\n"
                                        "ShellTreeFiles=\nShellTreeWidth=wide\npnl2= 321 \n"));
     const WindowSettings s = loadWindowSettings(fileName, designed(), OneScreen);
-    QCOMPARE(s.ShowHint, true);          // not a number: default
+    QCOMPARE(s.ShowHint, true);  // not a number: default
     QCOMPARE(s.F2, false);
-    QCOMPARE(s.ShellTreeExpand, true);   // any integer but 0
-    QCOMPARE(s.ShellTreeFiles, false);   // empty: default
+    QCOMPARE(s.ShellTreeExpand, true);  // any integer but 0
+    QCOMPARE(s.ShellTreeFiles, false);  // empty: default
     QCOMPARE(s.ShellTreeWidth, 198);
     QCOMPARE(s.Pnl2, 321);
 }
@@ -282,13 +285,20 @@ void SettingsTest::startFolder_data()
     QTest::addColumn<bool>("hasArgument");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("expected");  // "A": the argument's folder, "P": the stored one
-    QTest::newRow("argument wins") << "%A" << true << "%P" << "A";
-    QTest::newRow("argument in quotes wins") << "\"%A\"" << true << "%P" << "A";
-    QTest::newRow("missing argument folder") << "%A/gone" << true << "%P" << "P";
-    QTest::newRow("argument is a file") << "%A/file" << true << "%P" << "P";
-    QTest::newRow("no argument") << "" << false << "%P" << "P";
-    QTest::newRow("empty argument") << "\"\"" << true << "%P" << "P";
-    QTest::newRow("stored folder gone") << "%A/gone" << true << "%P/gone" << "";
+    QTest::newRow("argument wins") << "%A" << true << "%P"
+                                   << "A";
+    QTest::newRow("argument in quotes wins") << "\"%A\"" << true << "%P"
+                                             << "A";
+    QTest::newRow("missing argument folder") << "%A/gone" << true << "%P"
+                                             << "P";
+    QTest::newRow("argument is a file") << "%A/file" << true << "%P"
+                                        << "P";
+    QTest::newRow("no argument") << "" << false << "%P"
+                                 << "P";
+    QTest::newRow("empty argument") << "\"\"" << true << "%P"
+                                    << "P";
+    QTest::newRow("stored folder gone") << "%A/gone" << true << "%P/gone"
+                                        << "";
 }
 
 void SettingsTest::startFolder()
@@ -303,7 +313,9 @@ void SettingsTest::startFolder()
     QVERIFY(QDir().mkpath(a));
     QVERIFY(QDir().mkpath(p));
     writeText(a + QStringLiteral("/file"), QStringLiteral("x"));
-    auto fill = [&](QString text) { return text.replace(QStringLiteral("%A"), a).replace(QStringLiteral("%P"), p); };
+    auto fill = [&](QString text) {
+        return text.replace(QStringLiteral("%A"), a).replace(QStringLiteral("%P"), p);
+    };
     const QStringList arguments = hasArgument ? QStringList{fill(argument)} : QStringList{};
     const QString want = expected == QLatin1String("A") ? a : expected == QLatin1String("P") ? p : QString();
     QCOMPARE(::startFolder(arguments, fill(stored)), want);
@@ -314,7 +326,8 @@ void SettingsTest::settingsFileLocation()
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
     const QString bare = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
-    const QString expected = dir.path() + QLatin1Char('/') + bare + QLatin1Char('/') + bare + QStringLiteral(".ini");
+    const QString expected =
+        dir.path() + QLatin1Char('/') + bare + QLatin1Char('/') + bare + QStringLiteral(".ini");
     QCOMPARE(settingsFilePath(), expected);
     QVERIFY(QFileInfo(dir.path() + QLatin1Char('/') + bare).isDir());
 
@@ -322,7 +335,8 @@ void SettingsTest::settingsFileLocation()
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", dir.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", "relative/config");
-    QCOMPARE(settingsFilePath(), dir.path() + QStringLiteral("/.config/") + bare + QLatin1Char('/') + bare + QStringLiteral(".ini"));
+    QCOMPARE(settingsFilePath(), dir.path() + QStringLiteral("/.config/") + bare + QLatin1Char('/') + bare
+                                     + QStringLiteral(".ini"));
     qputenv("HOME", home);
     qunsetenv("XDG_CONFIG_HOME");
 }

@@ -23,7 +23,7 @@ QString uniqueName()
 QString socketPathOf(const QString& name)
 {
     return QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QLatin1Char('/') + name + QLatin1Char('-')
-        + QString::number(getuid());
+           + QString::number(getuid());
 }
 
 }  // namespace
