@@ -1,6 +1,7 @@
 #include "ui/ShellTree.h"
 
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontDatabase>
@@ -13,10 +14,47 @@ namespace {
 
 const QString TreeFontFamily = QStringLiteral("Segoe UI");
 
+// Icons and type texts by kind of entry only. The usual provider asks the MIME database, which
+// reads a file's first bytes when its name says too little: on a FIFO or a file such as
+// /proc/kmsg that read never returns, and the model makes some of these calls on the window's
+// own thread.
+class KindIconProvider : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override { return icon(kind(info)); }
+    QString type(const QFileInfo& info) const override
+    {
+        switch (kind(info)) {
+            case Drive:
+                return QStringLiteral("Laufwerk");
+            case Folder:
+                return QStringLiteral("Ordner");
+            default:
+                return QStringLiteral("Datei");
+        }
+    }
+
+private:
+    static IconType kind(const QFileInfo& info)
+    {
+        if (info.isRoot())
+            return Drive;
+        return info.isDir() ? Folder : File;
+    }
+};
+
+// One for all trees: it must outlive every model's background thread that asks it.
+KindIconProvider& kindIcons()
+{
+    static KindIconProvider provider;
+    return provider;
+}
+
 }  // namespace
 
 ShellTree::ShellTree(QWidget* parent) : QTreeView(parent), FModel(new QFileSystemModel(this))
 {
+    FModel->setIconProvider(&kindIcons());
     applyFilter();
     // The empty root is the machine level: the drives on Windows, "/" elsewhere. Folders are
     // listed only when the tree opens them.

@@ -1,8 +1,14 @@
 // The folder tree on a temporary folder tree: selecting a deep folder before the tree has
-// loaded anything, files shown or not, hidden folders listed.
+// loaded anything, files shown or not, hidden folders listed, and never a file's content read
+// (a FIFO or a /proc file would block the window for good).
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,6 +40,8 @@ private slots:
     void ignoresWhatIsNoFolder();
     void showFilesAndHiddenFolders();
     void expandOnSelected();
+    void neverOpensFiles();
+    void procDoesNotBlock();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -114,5 +122,106 @@ void ShellTreeTest::expandOnSelected()
     QVERIFY(tree.isExpanded(tree.currentIndex()));
 }
 
-QTEST_MAIN(ShellTreeTest)
+// Icons come by kind of entry: listing and painting a folder with files of every kind opens none
+// of them (inotify reports every open and read in the folder; only the listing's own opens of the
+// folder itself are allowed).
+void ShellTreeTest::neverOpensFiles()
+{
+    const QString folder = dir_->filePath(QStringLiteral("kinds"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const char* name : {"noextension", "picture.png", "script.sh", "notes.txt"}) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n\x89PNG\r\n");
+    }
+    QVERIFY(mkfifo(QFile::encodeName(folder + QStringLiteral("/fifo")).constData(), 0600) == 0);
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS) >= 0);
+
+    ShellTree tree;
+    tree.resize(300, 300);
+    tree.SetShowFiles(true);
+    tree.show();
+    QTRY_COMPARE(shownChildren(tree, folder).size(), 4);  // FIFOs are no entries of the tree
+    auto* model = static_cast<QFileSystemModel*>(tree.model());
+    const QModelIndex parent = model->index(folder);
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        QVERIFY(!model->data(model->index(row, 0, parent), Qt::DecorationRole).isNull());
+        model->data(model->index(row, 2, parent), Qt::DisplayRole);  // the type column
+    }
+    tree.grab();
+    QTest::qWait(300);  // the model's gatherer thread works in the background
+
+    QStringList opened;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            if (event->len > 0 && !(event->mask & IN_ISDIR))
+                opened << QString::fromLocal8Bit(event->name);
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    QVERIFY2(opened.isEmpty(), qPrintable(QStringLiteral("opened or read: ") + opened.join(u' ')));
+}
+
+// Run as root, reading /proc/kmsg blocks until the kernel logs something. A child process opens
+// /proc and /proc/sys in the tree with files shown; it must finish.
+void ShellTreeTest::procDoesNotBlock()
+{
+    if (!QFileInfo(QStringLiteral("/proc/sys")).isDir())
+        QSKIP("no /proc on this machine");
+    if (geteuid() != 0)
+        qInfo("not root: /proc/kmsg cannot be opened here, so this run shows less than it would as root");
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--show-proc")});
+    QVERIFY(child.waitForStarted());
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        QFAIL("the tree blocked on /proc");
+    }
+    QCOMPARE(child.exitCode(), 0);
+}
+
+// The child of procDoesNotBlock.
+static int showProc(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ShellTree tree;
+    tree.resize(300, 600);
+    tree.SetShowFiles(true);
+    tree.show();
+    auto* model = static_cast<QFileSystemModel*>(tree.model());
+    for (const QString& folder : {QStringLiteral("/proc"), QStringLiteral("/proc/sys")}) {
+        tree.SetSelectedFolder(folder);
+        tree.expand(model->index(folder));
+        QDeadlineTimer loaded(20000);
+        while (model->canFetchMore(model->index(folder)) || model->rowCount(model->index(folder)) == 0) {
+            if (loaded.hasExpired())
+                return 2;
+            QTest::qWait(50);
+        }
+        const QModelIndex parent = model->index(folder);
+        for (int row = 0; row < model->rowCount(parent); ++row)
+            model->data(model->index(row, 0, parent), Qt::DecorationRole);
+        tree.grab();
+    }
+    QTest::qWait(500);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--show-proc") == 0)
+        return showProc(argc, argv);
+    QApplication app(argc, argv);
+    ShellTreeTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_shelltree.moc"
