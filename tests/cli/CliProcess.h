@@ -66,11 +66,13 @@ inline std::vector<char*> pointersTo(std::vector<std::string>& texts)
 
 // Starts the binary with stdout to `outPath` and stderr to `errPath` (both opened with O_NOCTTY,
 // so a terminal given as stderr does not become the child's controlling terminal). With
-// `asUser`, the program runs under that user and group id (the caller must be root).
+// `asUser`, the program runs under that user and group id (the caller must be root); `program`
+// is then a copy that user can reach.
 inline pid_t startCli(const std::vector<std::string>& args, const std::string& outPath,
-                      const std::string& errPath, std::optional<uid_t> asUser = std::nullopt)
+                      const std::string& errPath, std::optional<uid_t> asUser = std::nullopt,
+                      const std::string& program = QENADS_CLI)
 {
-    std::vector<std::string> argv{QENADS_CLI};
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = childEnvironment();
     std::vector<char*> argp = pointersTo(argv), envp = pointersTo(env);
@@ -160,10 +162,31 @@ public:
     {
         const std::string outPath = base_ + "/stdout", errPath = base_ + "/stderr";
         RunResult result;
-        result.exitCode = waitForExit(startCli(args, outPath, errPath, asUser));
+        result.exitCode =
+            waitForExit(startCli(args, outPath, errPath, asUser, asUser ? userCopy_ : QENADS_CLI));
         result.out = readWholeFile(outPath);
         result.err = readWholeFile(errPath);
         return result;
+    }
+
+    // Makes a copy of the program that `user` can start, for runs under that user: the build
+    // folder may lie where others cannot enter (a checkout in root's 0700 home). False, with the
+    // reason, when the temporary folder itself is out of that user's reach.
+    bool prepareRunAs(uid_t user, std::string& reason)
+    {
+        chmod(base_.c_str(), 0755);
+        for (std::filesystem::path p = base_; p != p.parent_path(); p = p.parent_path()) {
+            struct stat st;
+            if (stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) {
+                reason = "the temporary folder " + base_ + " lies in " + p.string() + ", which user "
+                         + std::to_string(user) + " cannot enter";
+                return false;
+            }
+        }
+        userCopy_ = base_ + "/qenads-cli";
+        std::filesystem::copy_file(QENADS_CLI, userCopy_, std::filesystem::copy_options::overwrite_existing);
+        chmod(userCopy_.c_str(), 0755);
+        return true;
     }
 
     const std::string& base() const { return base_; }
@@ -171,6 +194,7 @@ public:
 
 private:
     std::string base_;
+    std::string userCopy_;
     std::vector<std::function<void()>> cleanups_;
 };
 

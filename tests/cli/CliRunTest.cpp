@@ -162,7 +162,9 @@ TEST_F(CliRun, UnreadableFolderIsNamedAsSuch)
 {
     // Root reads every folder, so then the program runs as "nobody".
     const std::optional<uid_t> user = geteuid() == 0 ? std::optional<uid_t>(65534) : std::nullopt;
-    chmod(t.base().c_str(), 0755);
+    std::string unreachable;
+    if (user && !t.prepareRunAs(*user, unreachable))
+        GTEST_SKIP() << "cannot run the program as another user: " << unreachable;
     chmod(t.tree.c_str(), 0755);
     const std::string locked = t.folder("locked");
     const std::string open = t.folder("open");
