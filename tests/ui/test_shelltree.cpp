@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -41,6 +43,7 @@ private slots:
     void showFilesAndHiddenFolders();
     void expandOnSelected();
     void neverOpensFiles();
+    void nonUtf8FolderIsNotListed();
     void procDoesNotBlock();
 
 private:
@@ -166,6 +169,26 @@ void ShellTreeTest::neverOpensFiles()
     }
     close(watch);
     QVERIFY2(opened.isEmpty(), qPrintable(QStringLiteral("opened or read: ") + opened.join(u' ')));
+}
+
+// Qt lists no entry whose name is no valid UTF-8, so such a folder cannot be picked in the tree,
+// and no look-alike folder is searched in its place (the README says so; a search of the folder
+// above finds what lies inside). Should Qt ever list it, this fails and the tree must learn to
+// hand the engine the name's exact bytes.
+void ShellTreeTest::nonUtf8FolderIsNotListed()
+{
+    const std::string base = QFile::encodeName(dir_->path()).toStdString();
+    QVERIFY(std::filesystem::create_directories(base + "/odd/caf\xe9"));
+    QVERIFY(std::filesystem::create_directories(base + "/odd/plain"));
+    struct RemoveFirst {  // QTemporaryDir cannot remove what Qt cannot name
+        std::string path;
+        ~RemoveFirst() { std::filesystem::remove_all(path); }
+    } removeFirst{base + "/odd"};
+
+    ShellTree tree;
+    tree.show();
+    QTRY_COMPARE(shownChildren(tree, dir_->filePath(QStringLiteral("odd"))),
+                 QStringList{QStringLiteral("plain")});
 }
 
 // Run as root, reading /proc/kmsg blocks until the kernel logs something. A child process opens
