@@ -86,15 +86,18 @@ int compareBy(std::string_view a, std::string_view b, Key key)
 int CompareTextIgnoreCase(std::string_view a, std::string_view b)
 {
     // Paths in a list share long prefixes: skip the identical bytes first, back to the start of
-    // the character they may end in.
+    // the character they may end in, in either text (é in one and a byte that is no UTF-8 in the
+    // other may share their first byte).
     size_t common = 0;
     const size_t shorter = a.size() < b.size() ? a.size() : b.size();
     while (common < shorter && a[common] == b[common])
         ++common;
     if (common == a.size() && common == b.size())
         return 0;
-    const std::string_view longer = a.size() > b.size() ? a : b;
-    while (common > 0 && (static_cast<unsigned char>(longer[common]) & 0xC0) == 0x80)
+    const auto continues = [&common](std::string_view s) {
+        return common < s.size() && (static_cast<unsigned char>(s[common]) & 0xC0) == 0x80;
+    };
+    while (common > 0 && (continues(a) || continues(b)))
         --common;
     a.remove_prefix(common);
     b.remove_prefix(common);
@@ -104,6 +107,22 @@ int CompareTextIgnoreCase(std::string_view a, std::string_view b)
     if (int r = compareBy(a, b, lowerCase))
         return r;
     return a.compare(b) < 0 ? -1 : 1;
+}
+
+void AppendPrimarySortKey(std::string_view s, std::string& key)
+{
+    // UTF-8 keeps the order of code points in its bytes and no character's bytes begin another's;
+    // a byte that is no UTF-8 sorts after every character, so it is written behind 0xF8, which
+    // no UTF-8 sequence starts with.
+    for (size_t i = 0; i < s.size();) {
+        const char32_t c = nextChar(s, i);
+        if (c > 0x10FFFF) {
+            key += '\xF8';
+            key += static_cast<char>(c - 0x110000);
+        } else {
+            platform::appendUtf8(key, baseLetter(lowerCase(c)));
+        }
+    }
 }
 
 std::string LowerCaseText(std::string_view s)

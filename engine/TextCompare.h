@@ -11,6 +11,12 @@
 // by their value after every character.
 int CompareTextIgnoreCase(std::string_view a, std::string_view b);
 
+// Appends to `key` a key whose byte order is the first level of CompareTextIgnoreCase (letters by
+// their base letter, case and accents ignored): where two keys differ, their order is the order
+// of the texts. Equal keys leave the texts to CompareTextIgnoreCase. Sorting many texts by keys
+// made once is much faster than decoding both texts in every comparison.
+void AppendPrimarySortKey(std::string_view s, std::string& key);
+
 // The text with every letter in lower case (UTF-8; invalid bytes stay as they are). File masks
 // and names are compared this way when case does not count.
 std::string LowerCaseText(std::string_view s);

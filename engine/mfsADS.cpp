@@ -169,9 +169,7 @@ void Tmfs::SortBy(unsigned Column, bool Ascending)
     };
     switch (Column) {
         case 0:
-            return sortWith([](const TFileObject& a, const TFileObject& b) {
-                return CompareTextIgnoreCase(a.FileName, b.FileName);
-            });
+            return sortByText(Ascending, false);
         case 1:
             return sortWith(
                 [&](const TFileObject& a, const TFileObject& b) { return threeWay(a.Date, b.Date); });
@@ -182,27 +180,92 @@ void Tmfs::SortBy(unsigned Column, bool Ascending)
             return sortWith([&](const TFileObject& a, const TFileObject& b) {
                 return threeWay(a.Attributes, b.Attributes);
             });
-        case 4: {
-            // The key is every stream's raw name joined; made once per entry, not per comparison.
-            std::vector<std::pair<std::string, std::unique_ptr<TFileObject>>> keyed;
-            keyed.reserve(items_.size());
-            for (auto& item : items_) {
-                std::string key;
-                for (const TStreamRecord& s : item->Streams)
-                    key += s.RawName;
-                keyed.emplace_back(std::move(key), std::move(item));
-            }
-            std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-                const int r = CompareTextIgnoreCase(a.first, b.first);
-                return Ascending ? r < 0 : r > 0;
-            });
-            for (size_t i = 0; i < keyed.size(); ++i)
-                items_[i] = std::move(keyed[i].second);
-            return;
-        }
+        case 4:
+            return sortByText(Ascending, true);
         default:
             return;
     }
+}
+
+namespace {
+
+// Many texts in one buffer: a million small strings of their own would cost more to allocate
+// than to sort.
+class TextArena {
+public:
+    explicit TextArena(size_t count) { ends_.reserve(count); }
+    std::string& buffer() { return bytes_; }
+    void endText() { ends_.push_back(bytes_.size()); }
+    std::string_view operator[](size_t i) const
+    {
+        const size_t begin = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+    }
+
+private:
+    std::string bytes_;
+    std::vector<size_t> ends_;
+};
+
+// Up to 16 bytes of a key from `from` on, packed so that comparing the two numbers compares those
+// bytes; a shorter key is padded with 0, which no key byte is.
+std::pair<uint64_t, uint64_t> keyHead(std::string_view key, size_t from)
+{
+    uint64_t part[2] = {0, 0};
+    for (size_t i = 0; i < 16 && from + i < key.size(); ++i)
+        part[i / 8] |= uint64_t{static_cast<unsigned char>(key[from + i])} << (56 - 8 * (i % 8));
+    return {part[0], part[1]};
+}
+
+}  // namespace
+
+// The name and streams columns compare texts in the user's language, which costs decoding both
+// texts in every comparison: each entry's key is made once instead (AppendPrimarySortKey), and
+// only entries whose keys tie are compared in full. The order is exactly the full comparison's.
+// The bytes that follow what every key shares (the scanned folder, mostly) lie beside the entry's
+// index, so most comparisons never leave that array.
+void Tmfs::sortByText(bool ascending, bool byStreams)
+{
+    const size_t count = items_.size();
+    TextArena keys(count), joined(byStreams ? count : 0);
+    for (size_t i = 0; i < count; ++i) {
+        if (byStreams) {
+            for (const TStreamRecord& stream : items_[i]->Streams)
+                joined.buffer() += stream.RawName;
+            joined.endText();
+        }
+        AppendPrimarySortKey(byStreams ? joined[i] : items_[i]->FileName, keys.buffer());
+        keys.endText();
+    }
+    size_t shared = count ? keys[0].size() : 0;
+    for (size_t i = 1; i < count && shared > 0; ++i) {
+        const std::string_view first = keys[0].substr(0, shared), key = keys[i];
+        shared = static_cast<size_t>(std::mismatch(first.begin(), first.end(), key.begin(), key.end()).first
+                                     - first.begin());
+    }
+
+    struct Keyed {
+        std::pair<uint64_t, uint64_t> head;
+        size_t index;  // in items_
+    };
+    std::vector<Keyed> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = {keyHead(keys[i], shared), i};
+    const auto text = [&](size_t i) { return byStreams ? joined[i] : std::string_view(items_[i]->FileName); };
+    std::sort(order.begin(), order.end(), [&](const Keyed& a, const Keyed& b) {
+        int r = a.head < b.head ? -1 : a.head > b.head ? 1 : 0;
+        if (r == 0)
+            r = keys[a.index].compare(keys[b.index]);
+        if (r == 0)
+            r = CompareTextIgnoreCase(text(a.index), text(b.index));
+        return ascending ? r < 0 : r > 0;
+    });
+    // Nothing is moved before everything that may fail has been done: the store stays whole.
+    std::vector<std::unique_ptr<TFileObject>> sorted;
+    sorted.reserve(count);
+    for (const Keyed& k : order)
+        sorted.push_back(std::move(items_[k.index]));
+    items_.swap(sorted);
 }
 
 void Tmfs::DeleteIndexes(std::vector<int32_t> Indexes)

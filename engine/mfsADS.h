@@ -118,6 +118,7 @@ private:
     void DoAddPath(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData);
     void DoAddFile(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData);
     void AddHit(std::string fileName, bool isFolder, const platform::ObjectInfo& info);
+    void sortByText(bool ascending, bool byStreams);
 
     std::vector<std::unique_ptr<TFileObject>> items_;
     TADSObject* ads_ = nullptr;  // the scan's enumerator, while Scan runs

@@ -6,7 +6,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 
 #include "engine/DateValue.h"
 #include "engine/TextCompare.h"
@@ -216,6 +218,56 @@ TEST(Store, SortsByEveryColumnBothWays)
     EXPECT_EQ(names(store), before);
 }
 
+// The name and streams columns sort by keys made once per entry; the order must be exactly the
+// one the full comparison gives, on names built to tie at every level (case, accents, bytes
+// that are no UTF-8, prefixes of each other, a long shared start).
+TEST(Store, KeyedSortGivesTheFullComparisonsOrder)
+{
+    const char* pieces[] = {
+        "a",    "A", "\xc3\xa4", "\xc3\x84", "b", "B",        "/",        "\xc3\xa9", "E",           "\xff",
+        "\xc3", "z", "\xc3\x9f", "\xc5\xbf", " ", "\xce\xa9", "\xcf\x89", "1",        "\xe2\x82\xac"};
+    std::mt19937 random(7);
+    auto randomText = [&](size_t most) {
+        std::string text = random() % 2 ? "/home/user/Downloads/" : "";
+        for (size_t n = random() % most; n > 0; --n)
+            text += pieces[random() % std::size(pieces)];
+        return text;
+    };
+    for (unsigned column : {0u, 4u}) {
+        Tmfs store;
+        for (int i = 0; i < 3000; ++i) {
+            auto o = std::make_unique<TFileObject>("", 0, 0, randomText(6), false, 0);
+            for (size_t n = 1 + random() % 2; n > 0; --n) {
+                TStreamRecord stream;
+                stream.RawName = ":" + randomText(3) + ":$DATA";
+                o->Streams.push_back(stream);
+            }
+            store.Add(std::move(o));
+        }
+        auto textOf = [column](const TFileObject& o) {
+            std::string text = column == 0 ? o.FileName : "";
+            if (column == 4)
+                for (const TStreamRecord& stream : o.Streams)
+                    text += stream.RawName;
+            return text;
+        };
+        for (bool ascending : {true, false}) {
+            std::vector<std::string> expected;
+            for (int i = 0; i < store.Count(); ++i)
+                expected.push_back(textOf(store[i]));
+            std::sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
+                const int r = CompareTextIgnoreCase(a, b);
+                return ascending ? r < 0 : r > 0;
+            });
+            store.SortBy(column, ascending);
+            std::vector<std::string> got;
+            for (int i = 0; i < store.Count(); ++i)
+                got.push_back(textOf(store[i]));
+            EXPECT_EQ(got, expected) << "column " << column << (ascending ? " ascending" : " descending");
+        }
+    }
+}
+
 TEST(Store, DeleteIndexesRemovesTheGivenEntries)
 {
     auto five = [] {
@@ -275,6 +327,10 @@ TEST(TextOrder, CaseAndAccentsFollowTheBaseLetter)
     EXPECT_EQ(CompareTextIgnoreCase("same", "same"), 0);
     EXPECT_NE(CompareTextIgnoreCase("ABC", "abc"), 0) << "a total order: ties broken by bytes";
     EXPECT_LT(CompareTextIgnoreCase("/dir/ä", "/dir/b"), 0) << "after a shared prefix too";
+    // The shared bytes end inside "é" of the shorter text; in the longer one the same byte is no
+    // UTF-8, which sorts after every letter.
+    EXPECT_LT(CompareTextIgnoreCase("z\xc3\xa9", "z\xc3" "Ab"), 0);
+    EXPECT_GT(CompareTextIgnoreCase("z\xc3" "Ab", "z\xc3\xa9"), 0);
 }
 
 TEST(ZoneIdentifier, RemovesOnlyThatStreamAndRestoresReadOnly)
