@@ -1,8 +1,8 @@
 # Writes the zsh completion of qenads-cli from the entries that options.awk read. Placeholders
 # ORDNER complete folders, PFAD and DATEI files; other values are free text.
 
-# One word of an _arguments specification, single-quoted for the shell.
-function spec(text) { gsub(/'/, "'\\''", text); return "'" text "'" }
+# One word of the _arguments call, single-quoted for the shell.
+function quoted(text) { gsub(/'/, "'\\''", text); return "'" text "'" }
 
 # The description in brackets, with the characters that _arguments would read as syntax escaped.
 function described(text)
@@ -38,7 +38,7 @@ END {
         for (n = 1; n <= count; n++) {
             # "--name=" takes the value in the same word after "=" or as the next word.
             name = optionNames[n] (takesValue && optionNames[n] ~ /^--/ ? "=" : "")
-            print "    " spec(name described(summary[i]) action) " \\"
+            print "    " quoted(name described(summary[i]) action) " \\"
         }
     }
     print "    '*:ordner:_files -/'"
