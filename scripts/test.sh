@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit and widget tests, the tests on a real NTFS
-# volume (ntfs-3g, where FUSE is available), the end-to-end run of the window under Xvfb, and the
-# Windows cross build of the scanner and the command line.
+# volume (ntfs-3g, where FUSE is available), the end-to-end run of the window under Xvfb, the
+# installed files and the Debian package, and the Windows cross build of the scanner and the
+# command line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev attr ntfs-3g fuse3 \
-    xvfb xdotool x11-apps x11-utils imagemagick g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+    xvfb xdotool x11-apps x11-utils imagemagick g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 \
+    desktop-file-utils appstream man-db bash-completion zsh dpkg-dev file
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build

@@ -3,6 +3,7 @@
 #include <clocale>
 
 #include "dialogs/Dialog.h"
+#include "ui/ProgramIdentity.h"
 #include "ui/SingleInstance.h"
 #include "ui/Unit1.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
     std::setlocale(LC_ALL, "");
 
     QApplication application(argc, argv);
+    applyProgramIdentity();
     const QString title = QString::fromLatin1(SingleInstance::DefaultName);
 
     // A later start (with or without a folder) only brings the running instance to the front.

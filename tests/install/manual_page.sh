@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The manual page of qenads-cli renders without a warning, and it describes exactly the options
+# that `qenads-cli --help` lists, so that neither gains or loses one without the other.
+#   manual_page.sh QENADS_CLI PAGE
+set -euo pipefail
+cli=$1 page=$2
+
+if ! command -v man >/dev/null; then
+    echo "SKIP: man is missing (Debian package man-db)"
+    exit 77
+fi
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# The page is German: render it as a UTF-8 terminal would show it.
+export LC_ALL=C.UTF-8 MANWIDTH=80
+if ! man --warnings -l "$page" >"$tmp/page.txt" 2>"$tmp/warnings" || [ -s "$tmp/warnings" ]; then
+    echo "FAIL: man -l $page warns or fails:"
+    cat "$tmp/warnings"
+    exit 1
+fi
+
+# --help: an option line starts with two blanks and the names ("  --sort SPALTE",
+# "  -h, --help"); its continuation lines are indented further.
+"$cli" --help | sed -nE 's/^  (-[^ ,]+)(, (-[^ ,]+))?.*/\1\n\3/p' | sed '/^$/d' | sort -u >"$tmp/help"
+
+# The page: an entry of the section OPTIONEN is a line indented by 7 that starts with the names
+# and is followed by its description, indented further.
+awk '
+    /^[^ ]/ { inOptions = ($0 == "OPTIONEN") }
+    inOptions && candidate != "" && /^            *[^ ]/ {
+        n = split(candidate, names, /, /)
+        for (i = 1; i <= n; i++) { sub(/ .*/, "", names[i]); print names[i] }
+    }
+    { candidate = "" }
+    inOptions && /^       -/ { candidate = substr($0, 8) }
+' "$tmp/page.txt" | sort -u >"$tmp/page"
+
+if [ ! -s "$tmp/help" ] || ! diff "$tmp/help" "$tmp/page" >"$tmp/diff"; then
+    echo "FAIL: the options of --help (<) and of the manual page (>) differ:"
+    grep '^[<>]' "$tmp/diff" || echo "(--help lists no options)"
+    exit 1
+fi
+echo "ok: the page renders cleanly and describes the $(wc -l <"$tmp/help") options of --help"
