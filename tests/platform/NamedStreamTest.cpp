@@ -1,6 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "platform/NamedStream.h"
 #include "support/TempTree.h"
@@ -65,4 +72,73 @@ TEST(NamedStream, DeletesAStreamAndRestoresAMissingOwnerWriteBit)
     EXPECT_FALSE(error.empty());
     stat(f.c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 0444u) << "restored after a failure too";
+}
+
+// Whoever may write the folder can swap an entry for a link while it is being cleaned. The
+// removal must act on the object it examined, never on what a link names: a file outside the
+// folder keeps its mode and its streams however the swaps fall.
+TEST(NamedStream, RemovalNeverReachesThroughALinkSwappedIn)
+{
+    TempTree tree;
+    TempTree outside;
+    const std::string victim = outside.file("victim", "secret");
+    TempTree::attribute(victim, "user.Zone.Identifier", "not yours");
+    chmod(victim.c_str(), 0400);
+    const std::string entry = tree.file("entry");
+    chmod(entry.c_str(), 0444);  // no owner write bit: the removal lifts it for the moment
+    const std::string link = tree.path("link");
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop)
+            renameat2(AT_FDCWD, entry.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+    });
+    for (int i = 0; i < 3000; ++i) {
+        std::string error;
+        deleteNamedStream(entry, ":Zone.Identifier:$DATA", 1, error);
+    }
+    stop = true;
+    swapper.join();
+
+    struct stat st;
+    ASSERT_EQ(stat(victim.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0400u);
+    EXPECT_TRUE(hasAttribute(victim, "user.Zone.Identifier"));
+}
+
+// A file its owner may not read cannot be opened for reading: the removal then works through a
+// handle that only names the file. Run as its owner, "nobody" when the test runs as root (root
+// could read it).
+TEST(NamedStream, RemovesFromAFileItsOwnerMayNotRead)
+{
+    TempTree tree;
+    const std::string f = tree.file("unreadable");
+    TempTree::attribute(f, "user.Zone.Identifier", "zone");
+    const bool asRoot = geteuid() == 0;
+    constexpr uid_t nobody = 65534;
+    if (asRoot) {
+        ASSERT_EQ(chown(f.c_str(), nobody, nobody), 0);
+        chmod(tree.root().c_str(), 0755);
+    }
+    chmod(f.c_str(), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (asRoot && (setgid(nobody) != 0 || setuid(nobody) != 0))
+            _exit(3);
+        if (access(tree.root().c_str(), X_OK) != 0)
+            _exit(4);
+        std::string error;
+        _exit(deleteNamedStream(f, ":Zone.Identifier:$DATA", 1, error) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 4)
+        GTEST_SKIP() << "user nobody cannot enter the temporary folder " << tree.root();
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(hasAttribute(f, "user.Zone.Identifier"));
+    struct stat st;
+    ASSERT_EQ(stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0u);
 }
