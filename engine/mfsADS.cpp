@@ -214,9 +214,9 @@ void Tmfs::DeleteIndexes(std::vector<int32_t> Indexes)
     for (auto it = Indexes.rbegin(); it != Indexes.rend(); ++it) {
         if (*it == -1)
             continue;
-        if (*it < 0 || static_cast<size_t>(*it) >= items_.size() || !items_[static_cast<size_t>(*it)])
+        if (*it < 0 || static_cast<size_t>(*it) >= items_.size())
             throw std::out_of_range("list index out of bounds");
-        items_[static_cast<size_t>(*it)].reset();
+        items_[static_cast<size_t>(*it)].reset();  // an index given twice finds its slot empty
     }
 }
 

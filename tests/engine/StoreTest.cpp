@@ -230,6 +230,9 @@ TEST(Store, DeleteIndexesRemovesTheGivenEntries)
     store->DeleteIndexes({0, 2});
     EXPECT_EQ(names(*store), (std::vector<std::string>{"1", "3", "4"}));
     store = five();
+    store->DeleteIndexes({3, 1, 3, 1});
+    EXPECT_EQ(names(*store), (std::vector<std::string>{"0", "2", "4"})) << "an index given twice counts once";
+    store = five();
     EXPECT_THROW(store->DeleteIndexes({1, 9}), std::out_of_range);
     EXPECT_EQ(names(*store), (std::vector<std::string>{"0", "1", "2", "3", "4"}))
         << "the walk runs backwards: the bad index comes first";
