@@ -51,12 +51,7 @@ std::string TFileObject::StreamsText() const
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string TFileObject::ObjectPath() const
-{
-    if (!FileName.empty() && FileName.back() == platform::PathSeparator && !platform::isRootPath(FileName))
-        return FileName.substr(0, FileName.size() - 1);
-    return FileName;
-}
+std::string TFileObject::ObjectPath() const { return platform::withoutTrailingSeparator(FileName); }
 
 void Tmfs::Scan(myFFRecr Criteria)
 {
@@ -151,9 +146,12 @@ void Tmfs::DoAddFile(TMyFF& Sender, const std::string& Path, const platform::Dir
 void Tmfs::AddHit(std::string fileName, bool isFolder, const platform::ObjectInfo& info)
 {
     const double date = FileTimeToLocalDate(info.lastWriteTime);
+    const uint32_t attributes = ads_->DosAttributes
+                                    ? platform::withDosAttributes(info.attributes, *ads_->DosAttributes)
+                                    : info.attributes;
     auto entry = std::make_unique<TFileObject>(
         FormatDateText(date), date, isFolder ? 0 : static_cast<int64_t>(info.size), std::move(fileName),
-        isFolder, static_cast<int32_t>(info.attributes));
+        isFolder, static_cast<int32_t>(attributes));
     entry->Streams = ads_->Streams;
     items_.push_back(std::move(entry));
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/posix/RelativeXattr.h"
 #include "platform/posix/StreamNames.h"
 
 namespace platform {
@@ -108,39 +109,29 @@ ReadResult readFileContent(const std::string& path, std::vector<unsigned char>& 
     return static_cast<uint64_t>(st.st_size) > limit ? ReadResult::Truncated : ReadResult::Ok;
 }
 
-ReadResult readNamedStream(const std::string& objectPath, const std::string& rawName,
+ReadResult readNamedStream(const std::string& objectPath, const std::string& platformName,
                            std::vector<unsigned char>& out, size_t limit)
 {
     out.clear();
-    for (const std::string& attribute : posix::attributesOfRawName(rawName)) {
-        for (int attempt = 0; attempt < 3; ++attempt) {  // the value may change between calls
-            ssize_t size = lgetxattr(objectPath.c_str(), attribute.c_str(), nullptr, 0);
-            if (size < 0)
-                break;
-            out.resize(static_cast<size_t>(size));
-            ssize_t n = lgetxattr(objectPath.c_str(), attribute.c_str(), out.data(), out.size());
-            if (n >= 0) {
-                out.resize(static_cast<size_t>(n));
-                if (out.size() <= limit)
-                    return ReadResult::Ok;
-                out.resize(limit);
-                return ReadResult::Truncated;
-            }
-            if (errno != ERANGE)
-                break;  // E2BIG: above what the attribute interface can read
-        }
-        out.clear();
-        if (errno != ENODATA)
-            return ReadResult::Failed;
+    if (!posix::isStreamAttribute(platformName))
+        return ReadResult::Failed;
+    try {
+        if (!posix::readXattrAt(AT_FDCWD, objectPath.c_str(), platformName.c_str(), out))
+            return ReadResult::Failed;  // E2BIG too: above what the attribute interface can read
+    } catch (const std::bad_alloc&) {
+        out = {};
+        return ReadResult::Failed;
     }
-    return ReadResult::Failed;
+    out.resize(posix::streamDataLength(platformName, out));
+    if (out.size() <= limit)
+        return ReadResult::Ok;
+    out.resize(limit);
+    return ReadResult::Truncated;
 }
 
-bool deleteNamedStream(const std::string& objectPath, const std::string& rawName,
-                       uint32_t /*storedAttributes*/, std::string& error)
+bool deleteNamedStream(const std::string& objectPath, const std::string& platformName, std::string& error)
 {
-    const std::vector<std::string> attributes = posix::attributesOfRawName(rawName);
-    if (attributes.empty()) {
+    if (!posix::isStreamAttribute(platformName)) {
         error = std::strerror(EINVAL);
         return false;
     }
@@ -150,19 +141,10 @@ bool deleteNamedStream(const std::string& objectPath, const std::string& rawName
     // Removing an attribute needs write permission: lift the owner write bit for the moment.
     const mode_t mode = object.mode() & 07777;
     const bool lifted = !(mode & S_IWUSR) && object.setMode(mode | S_IWUSR);
-    int failure = ENODATA;
-    for (const std::string& attribute : attributes) {
-        if (object.removeAttribute(attribute)) {
-            failure = 0;
-            break;
-        }
-        failure = errno;
-        if (failure != ENODATA)
-            break;
-    }
+    const int failure = object.removeAttribute(platformName) ? 0 : errno;
     if (lifted && !object.setMode(mode) && failure == 0) {
-        failure = errno;  // the stream is gone but the file stays writable: say so
-        error = std::string("Schreibschutz nicht wiederhergestellt: ") + std::strerror(failure);
+        // the stream is gone but the file stays writable: say so
+        error = std::string("Schreibschutz nicht wiederhergestellt: ") + std::strerror(errno);
         return false;
     }
     if (failure != 0)
