@@ -94,13 +94,13 @@ void Tmfs::Scan(myFFRecr Criteria)
         DoAddFile(s, p, e);
     };
     walker.SetCmpPatternCase(Criteria.CmpPatternCase);
+    walker.OnStartFolder = [this](TMyFF&, const std::string& folder) { ExamineStartFolder(folder); };
 
     if (!Criteria.Folders)
         return;
     for (const std::string& folder : *Criteria.Folders) {
         if (Cancel)
             break;
-        ExamineStartFolder(folder);
         walker.FindFiles(folder);
         FolderCount += walker.AllOrdner;
         FileCount += walker.AllFiles;
@@ -110,16 +110,11 @@ void Tmfs::Scan(myFFRecr Criteria)
 
 void Tmfs::ExamineStartFolder(const std::string& folder)
 {
-    std::string path = folder;
-    if (!path.empty() && path.back() == platform::PathSeparator && !platform::isRootPath(path))
-        path.pop_back();
-    if (path.empty() || !platform::directoryExists(path))
-        return;
-    const platform::ObjectRef object(path);
+    const platform::ObjectRef object(folder);
     platform::ObjectInfo info;
     if (!ads_->ReadStreams(object) || !platform::queryObjectInfo(object, info))
         return;
-    AddHit(platform::isRootPath(path) ? path : path + platform::PathSeparator, true, info);
+    AddHit(platform::isRootPath(folder) ? folder : folder + platform::PathSeparator, true, info);
 }
 
 void Tmfs::DoAddPath(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData)

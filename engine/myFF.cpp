@@ -214,11 +214,11 @@ void TMyFF::FindFiles(const std::string& Folder)
     noFilter_ =
         !(useAttributes_ || useIncludeMasks_ || useExcludeMasks_ || useSize_ || useDate_ || useFindString_);
 
-    std::string folder = Folder;
-    if (!folder.empty() && folder.back() == platform::PathSeparator && !platform::isRootPath(folder))
-        folder.pop_back();
+    const std::string folder = platform::withoutTrailingSeparator(Folder);
     if (folder.empty() || !platform::directoryExists(folder))
         return;
+    if (OnStartFolder)
+        OnStartFolder(*this, folder);
     platform::WorkingDirectoryGuard keepWorkingDirectory;
     SearchFolder(folder);
     search_.CloseFile();

@@ -108,6 +108,12 @@ TEST(Store, KeepsEveryFileAndFolderCarryingAStreamWithItsOwnData)
     EXPECT_EQ(store.FileCount, 3);
     EXPECT_EQ(store.FolderCount, 2);
     EXPECT_GE(found, 1);
+
+    // A start folder given with its separator is the same folder, examined once.
+    scan(store, tree.root() + "/");
+    ASSERT_EQ(store.Count(), 4);
+    EXPECT_EQ(store[0].FileName, tree.root() + "/");
+    EXPECT_EQ(byName(store, tree.root()).count("/a.txt"), 1u);
 }
 
 TEST(Store, ATreeWithoutStreamsGivesNothingButCounts)

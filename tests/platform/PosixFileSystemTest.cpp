@@ -239,6 +239,10 @@ TEST(FileSystem, VolumeCheckAndExistence)
     EXPECT_FALSE(fileExists(tree.root()));
     EXPECT_TRUE(isRootPath("/"));
     EXPECT_FALSE(isRootPath("/tmp/"));
+    const std::pair<const char*, const char*> separators[] = {
+        {"/tmp/", "/tmp"}, {"/tmp//", "/tmp/"}, {"/tmp", "/tmp"}, {"/", "/"}, {"", ""}, {"a\\", "a\\"}};
+    for (auto [path, without] : separators)
+        EXPECT_EQ(withoutTrailingSeparator(path), without) << path;
 }
 
 TEST(FileTime, LocalDosTimesRoundTripAndStayInTheirRange)
