@@ -46,7 +46,7 @@ public:
     void SetFindString(const std::string& value);
     void SetCmpPatternCase(bool value) { cmpPatternCase_ = value; }
 
-    // One wildcard mask against a whole name: "*" any run, "?" one character (of UTF-8).
+    // One wildcard mask against a whole name: "*" any run, "?" one character (platform::utf8CharLength).
     static bool MatchMask(std::string_view name, std::string_view mask);
     bool MatchesIncludeMasks(std::string_view name) const;
     bool MatchesExcludeMasks(std::string_view name) const;
