@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <new>
 
@@ -90,14 +91,23 @@ DWORD settableAttributes(DWORD attributes)
     return result != 0 ? result : FILE_ATTRIBUTE_NORMAL;
 }
 
-// ":NAME" or ":NAME:TYPE" with a name: a named stream. Anything else appended to the object's
-// path would name the object itself ("", "::$DATA"), which must never be read or deleted as a
-// stream, or something else entirely.
+// ":NAME" or ":NAME:$DATA" with a name: a named data stream, as listings give them. Anything
+// else appended to the object's path would name the object itself ("", "::$DATA"), another of
+// its attributes (":$I30:$INDEX_ALLOCATION") or something else entirely: never read or delete it.
 bool namesNamedStream(std::string_view rawName)
 {
-    if (rawName.size() < 2 || rawName.front() != ':' || rawName[1] == ':')
+    if (rawName.size() < 2 || rawName.front() != ':')
         return false;
-    return rawName.find_first_of("\\/", 1) == std::string_view::npos;
+    std::string_view name = rawName.substr(1);
+    if (const size_t colon = name.find(':'); colon != std::string_view::npos) {
+        constexpr std::string_view dataType = ":$DATA";  // the type is spelled in any case
+        const std::string_view type = name.substr(colon);
+        if (!std::equal(type.begin(), type.end(), dataType.begin(), dataType.end(),
+                        [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
+            return false;
+        name = name.substr(0, colon);
+    }
+    return !name.empty() && name.find_first_of("\\/") == std::string_view::npos;
 }
 
 // "object:name:$DATA". A folder given with a trailing separator loses it, except a root, whose
