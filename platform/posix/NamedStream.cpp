@@ -34,7 +34,7 @@ class ChangeHandle {
 public:
     ~ChangeHandle()
     {
-        if (io_ >= 0 && io_ != path_)
+        if (io_ >= 0)
             close(io_);
         if (path_ >= 0)
             close(path_);
