@@ -182,8 +182,8 @@ durch Tabulatoren getrennt. Steuerzeichen in Namen erscheinen als #Code
 Ausgabe:
   --json              JSON Lines: ein Objekt je Treffer (path, isFolder, date,
                       size, attributes, attrText, streams mit name, rawName,
-                      size, streamId, type); Bytes, die kein gültiges UTF-8
-                      sind, erscheinen als \udcXX
+                      platformName, size, streamId, type); Bytes, die kein
+                      gültiges UTF-8 sind, erscheinen als \udcXX
   --sort SPALTE       sortieren nach name, date, size, attributes oder streams
   --descending        absteigend sortieren (ohne --sort nach dem Namen)
 
@@ -207,7 +207,9 @@ Aktionen:
                       Fehlerausgabe gemeldet
   --dump PFAD         Inhalt der Datei als Hex-Dump ausgeben
   --stream NAME       mit --dump: den Stream NAME ausgeben, z. B.
-                      Zone.Identifier oder :Zone.Identifier:$DATA
+                      Zone.Identifier oder :Zone.Identifier:$DATA; trägt die
+                      Datei ihn in zwei Schreibweisen, wählt der Name aus
+                      platformName (etwa user.Zone.Identifier) einen
   -h, --help          diese Hilfe
 
 Fortschritt, Meldungen und die Zusammenfassung stehen auf der Fehlerausgabe.

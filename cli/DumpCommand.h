@@ -1,5 +1,7 @@
 // `--dump`: a file's content or one of its named streams as a hex dump on standard output, one
-// line per 16 bytes in the layout the hex pane uses. Content beyond a fixed limit is not read;
+// line per 16 bytes in the layout the hex pane uses. The stream is looked up in a listing of the
+// object's streams: by the name the platform keeps it under (on Linux the `user.` attribute), or
+// by its raw or display name when only one stream of the object has it. Content beyond a fixed limit is not read;
 // the dump then says on standard error where it was cut.
 #pragma once
 
@@ -14,11 +16,8 @@ namespace cli {
 // 16 MiB: about a million dump lines, more than anyone reads on a terminal.
 inline constexpr size_t dumpLimit = size_t{16} << 20;
 
-// The raw stream name for what the user typed: a display name such as "Zone.Identifier" becomes
-// ":Zone.Identifier:$DATA"; a name that starts with ":" is raw already.
-std::string rawStreamName(const std::string& name);
-
-// 0 when dumped (also when cut at the limit), 2 when the file or stream cannot be read.
+// 0 when dumped (also when cut at the limit), 2 when the file or stream cannot be read or the
+// name fits more than one stream.
 int runDump(const CliOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace cli

@@ -40,6 +40,8 @@ std::string entryJson(TFileObject& entry)
         appendJsonString(json, stream.Name);
         json += ",\"rawName\":";
         appendJsonString(json, stream.RawName);
+        json += ",\"platformName\":";
+        appendJsonString(json, stream.PlatformName);
         json += ",\"size\":" + std::to_string(stream.Size);
         json += ",\"streamId\":" + std::to_string(stream.StreamId);
         json += ",\"type\":";

@@ -1,6 +1,7 @@
 #include "cli/ProgressLine.h"
 
 #include "engine/ads.h"
+#include "platform/Text.h"
 #include "tools/qenTools.h"
 
 namespace cli {
@@ -12,25 +13,21 @@ namespace {
 constexpr size_t lineWidth = 79;
 constexpr auto updateInterval = std::chrono::milliseconds(100);
 
-bool isLeadByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
-
-size_t charCount(std::string_view text)
-{
-    size_t count = 0;
-    for (char c : text)
-        count += isLeadByte(c) ? 1 : 0;
-    return count;
-}
-
 // Byte offset just past the first `chars` characters.
 size_t bytesOfFirstChars(std::string_view text, size_t chars)
 {
     size_t i = 0;
-    for (size_t seen = 0; i < text.size(); ++i) {
-        if (isLeadByte(text[i]) && seen++ == chars)
-            break;
-    }
+    for (size_t seen = 0; i < text.size() && seen < chars; ++seen)
+        i += platform::utf8CharLength(text, i);
     return i;
+}
+
+size_t charCount(std::string_view text)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < text.size(); ++count)
+        i += platform::utf8CharLength(text, i);
+    return count;
 }
 
 }  // namespace

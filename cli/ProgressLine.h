@@ -12,7 +12,8 @@
 
 namespace cli {
 
-// `text` shortened to `maxChars` characters (UTF-8) by putting "…" in its middle.
+// `text` shortened to `maxChars` characters (UTF-8; a byte that is not part of valid UTF-8 counts
+// as one) by putting "…" in its middle.
 std::string shortenMiddle(std::string_view text, size_t maxChars);
 
 class ProgressLine {

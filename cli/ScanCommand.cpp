@@ -127,7 +127,8 @@ int runScan(const CliOptions& options, std::ostream& out, std::ostream& err, boo
 
     bool hadError = false;
     std::vector<std::string> folders;
-    for (const std::string& folder : options.folders) {
+    for (const std::string& given : options.folders) {
+        const std::string folder = platform::withoutTrailingSeparator(given);
         const std::string problem = folderProblem(folder);
         if (problem.empty()) {
             folders.push_back(folder);

@@ -4,13 +4,24 @@
 
 ZoneRemoval RemoveZoneIdentifier(const TFileObject& entry, std::string& error)
 {
+    ZoneRemoval result = ZoneRemoval::NotPresent;
+    std::string reasons;
     for (const TStreamRecord& stream : entry.Streams) {
         if (stream.RawName != ZoneIdentifierStream)
             continue;
-        return platform::deleteNamedStream(entry.ObjectPath(), stream.RawName,
-                                           static_cast<uint32_t>(entry.Attributes), error)
-                   ? ZoneRemoval::Removed
-                   : ZoneRemoval::Failed;
+        std::string reason;
+        if (platform::deleteNamedStream(entry.ObjectPath(), stream.PlatformName, reason)) {
+            if (result == ZoneRemoval::NotPresent)
+                result = ZoneRemoval::Removed;
+            continue;
+        }
+        result = ZoneRemoval::Failed;
+        if (!reasons.empty())
+            reasons += "; ";
+        // With two spellings present, say which one stayed.
+        reasons += stream.PlatformName == stream.RawName ? reason : stream.PlatformName + ": " + reason;
     }
-    return ZoneRemoval::NotPresent;
+    if (result == ZoneRemoval::Failed)
+        error = reasons;
+    return result;
 }

@@ -52,6 +52,7 @@ bool TADSObject::ReadStreams(const platform::ObjectRef& object)
     if (!reader_.open(object))
         return false;
     const bool found = ReadFrom(reader_);
+    DosAttributes = reader_.dosAttributes();
     reader_.close();
     return found;
 }
@@ -81,6 +82,8 @@ bool TADSObject::ReadFrom(platform::BackupSource& source)
                                           | (static_cast<unsigned char>(rawBytes[2 * i + 1]) << 8));
             TStreamRecord rec;
             rec.RawName = platform::fromUtf16(nameBuffer_);
+            const std::string_view platformName = source.platformName();
+            rec.PlatformName = platformName.empty() ? rec.RawName : std::string(platformName);
             if (rec.RawName.size() > 7)
                 rec.Name = EscapeControlChars(rec.RawName.substr(1, rec.RawName.size() - 7));
             rec.Size = static_cast<int64_t>(size);
@@ -108,6 +111,7 @@ void TADSObject::Clear()
 {
     Streams.clear();
     Count = 0;
+    DosAttributes.reset();
 }
 
 void TADSObject::AddStream(TStreamRecord rec)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct TStreamRecord {
     uint32_t StreamId = 0;
     int64_t Size = 0;
     std::string RawName;  // as the header gives it, e.g. ":Zone.Identifier:$DATA"
+    // The exact name the platform listed the stream under, by which it is read and deleted: the
+    // raw name on Windows, the `user.` attribute on POSIX (two attributes may share a raw name).
+    std::string PlatformName;
     std::string Name;  // RawName without ":" and ":$DATA", control characters as "#%d"
     std::string TypeName;  // StreamTypeName(StreamId), 14 characters
 };
@@ -51,6 +55,9 @@ public:
 
     std::vector<TStreamRecord> Streams;
     int Count = 0;
+    // The DOS attribute bits a file server keeps beside the streams of the object last read
+    // (Samba's `user.DOSATTRIB`), when it has them.
+    std::optional<uint32_t> DosAttributes;
 
 private:
     platform::BackupReader reader_;

@@ -51,12 +51,7 @@ std::string TFileObject::StreamsText() const
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string TFileObject::ObjectPath() const
-{
-    if (!FileName.empty() && FileName.back() == platform::PathSeparator && !platform::isRootPath(FileName))
-        return FileName.substr(0, FileName.size() - 1);
-    return FileName;
-}
+std::string TFileObject::ObjectPath() const { return platform::withoutTrailingSeparator(FileName); }
 
 void Tmfs::Scan(myFFRecr Criteria)
 {
@@ -99,13 +94,13 @@ void Tmfs::Scan(myFFRecr Criteria)
         DoAddFile(s, p, e);
     };
     walker.SetCmpPatternCase(Criteria.CmpPatternCase);
+    walker.OnStartFolder = [this](TMyFF&, const std::string& folder) { ExamineStartFolder(folder); };
 
     if (!Criteria.Folders)
         return;
     for (const std::string& folder : *Criteria.Folders) {
         if (Cancel)
             break;
-        ExamineStartFolder(folder);
         walker.FindFiles(folder);
         FolderCount += walker.AllOrdner;
         FileCount += walker.AllFiles;
@@ -115,16 +110,11 @@ void Tmfs::Scan(myFFRecr Criteria)
 
 void Tmfs::ExamineStartFolder(const std::string& folder)
 {
-    std::string path = folder;
-    if (!path.empty() && path.back() == platform::PathSeparator && !platform::isRootPath(path))
-        path.pop_back();
-    if (path.empty() || !platform::directoryExists(path))
-        return;
-    const platform::ObjectRef object(path);
+    const platform::ObjectRef object(folder);
     platform::ObjectInfo info;
     if (!ads_->ReadStreams(object) || !platform::queryObjectInfo(object, info))
         return;
-    AddHit(platform::isRootPath(path) ? path : path + platform::PathSeparator, true, info);
+    AddHit(platform::isRootPath(folder) ? folder : folder + platform::PathSeparator, true, info);
 }
 
 void Tmfs::DoAddPath(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData)
@@ -151,9 +141,12 @@ void Tmfs::DoAddFile(TMyFF& Sender, const std::string& Path, const platform::Dir
 void Tmfs::AddHit(std::string fileName, bool isFolder, const platform::ObjectInfo& info)
 {
     const double date = FileTimeToLocalDate(info.lastWriteTime);
+    const uint32_t attributes = ads_->DosAttributes
+                                    ? platform::withDosAttributes(info.attributes, *ads_->DosAttributes)
+                                    : info.attributes;
     auto entry = std::make_unique<TFileObject>(
         FormatDateText(date), date, isFolder ? 0 : static_cast<int64_t>(info.size), std::move(fileName),
-        isFolder, static_cast<int32_t>(info.attributes));
+        isFolder, static_cast<int32_t>(attributes));
     entry->Streams = ads_->Streams;
     items_.push_back(std::move(entry));
 }
@@ -277,9 +270,9 @@ void Tmfs::DeleteIndexes(std::vector<int32_t> Indexes)
     for (auto it = Indexes.rbegin(); it != Indexes.rend(); ++it) {
         if (*it == -1)
             continue;
-        if (*it < 0 || static_cast<size_t>(*it) >= items_.size() || !items_[static_cast<size_t>(*it)])
+        if (*it < 0 || static_cast<size_t>(*it) >= items_.size())
             throw std::out_of_range("list index out of bounds");
-        items_[static_cast<size_t>(*it)].reset();
+        items_[static_cast<size_t>(*it)].reset();  // an index given twice finds its slot empty
     }
 }
 

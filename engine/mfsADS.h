@@ -97,7 +97,8 @@ public:
     void Scan(myFFRecr Criteria);
     // 0 name, 1 date, 2 size, 3 attributes, 4 streams; any other column leaves the order.
     void SortBy(unsigned Column, bool Ascending);
-    // Removes the entries at the given indexes (ascending; -1 entries are skipped).
+    // Removes the entries at the given indexes (-1 entries are skipped, an index given twice
+    // removes its entry once); an index outside the store throws std::out_of_range.
     void DeleteIndexes(std::vector<int32_t> Indexes);
 
     int Count() const { return static_cast<int>(items_.size()); }

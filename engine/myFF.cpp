@@ -16,13 +16,6 @@ constexpr size_t OpenFolderBudget = 64;
 constexpr double EarliestDate = 29221.0;  // 1 January 1980 00:00
 constexpr double LatestDate = 73050.0;  // 31 December 2099 00:00
 
-size_t charLength(std::string_view s, size_t i)
-{
-    char32_t cp;
-    const int len = platform::decodeUtf8(s, i, cp);
-    return len > 0 ? static_cast<size_t>(len) : 1;
-}
-
 platform::FileTime dateToFileTime(double value)
 {
     value = std::clamp(value, EarliestDate, LatestDate);
@@ -149,7 +142,7 @@ bool TMyFF::MatchMask(std::string_view name, std::string_view mask)
     size_t starMask = std::string_view::npos, starName = 0;
     while (n < name.size()) {
         if (m < mask.size() && mask[m] == '?') {
-            n += charLength(name, n);
+            n += platform::utf8CharLength(name, n);
             ++m;
         } else if (m < mask.size() && mask[m] == '*') {
             starMask = ++m;
@@ -159,7 +152,7 @@ bool TMyFF::MatchMask(std::string_view name, std::string_view mask)
             ++m;
         } else if (starMask != std::string_view::npos) {
             // let the last "*" take one more character and try again
-            starName += charLength(name, starName);
+            starName += platform::utf8CharLength(name, starName);
             n = starName;
             m = starMask;
         } else {
@@ -214,11 +207,11 @@ void TMyFF::FindFiles(const std::string& Folder)
     noFilter_ =
         !(useAttributes_ || useIncludeMasks_ || useExcludeMasks_ || useSize_ || useDate_ || useFindString_);
 
-    std::string folder = Folder;
-    if (!folder.empty() && folder.back() == platform::PathSeparator && !platform::isRootPath(folder))
-        folder.pop_back();
+    const std::string folder = platform::withoutTrailingSeparator(Folder);
     if (folder.empty() || !platform::directoryExists(folder))
         return;
+    if (OnStartFolder)
+        OnStartFolder(*this, folder);
     platform::WorkingDirectoryGuard keepWorkingDirectory;
     SearchFolder(folder);
     search_.CloseFile();

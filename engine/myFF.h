@@ -20,6 +20,7 @@ class TMyFF;
 using tPathEvent = std::function<void(TMyFF& Sender, const std::string& Pfad, const platform::DirEntry& b)>;
 using tFileEvent = tPathEvent;
 using tFileEventOnly = std::function<void(TMyFF& Sender, const platform::DirEntry& b)>;
+using tStartFolderEvent = std::function<void(TMyFF& Sender, const std::string& Folder)>;
 
 // The "no upper bound" of the size test. Sizes are compared as whole 64-bit values.
 constexpr int64_t NoSizeLimit = std::numeric_limits<int64_t>::max();
@@ -29,6 +30,7 @@ public:
     TMyFF();
 
     // Walks Folder (one trailing separator is ignored); resets the counters and FindBreak first.
+    // A Folder that is no existing folder yields nothing.
     void FindFiles(const std::string& Folder);
 
     void SetIncludeMasks(const std::string& Masks);
@@ -44,7 +46,7 @@ public:
     void SetFindString(const std::string& value);
     void SetCmpPatternCase(bool value) { cmpPatternCase_ = value; }
 
-    // One wildcard mask against a whole name: "*" any run, "?" one character (of UTF-8).
+    // One wildcard mask against a whole name: "*" any run, "?" one character (platform::utf8CharLength).
     static bool MatchMask(std::string_view name, std::string_view mask);
     bool MatchesIncludeMasks(std::string_view name) const;
     bool MatchesExcludeMasks(std::string_view name) const;
@@ -60,6 +62,9 @@ public:
     tFileEvent OnAddFile;
     tFileEventOnly OnAddFileonly;
     tPathEvent OnScanFile;  // replaces the built-in content search when set
+    // The start folder, once it is known to be one, before its entries (without a trailing
+    // separator, a root excepted).
+    tStartFolderEvent OnStartFolder;
 
     int32_t FilesFound = 0;  // files that passed the active tests
     int32_t AllOrdner = 0;  // the start folder plus every subfolder collected for walking

@@ -1,6 +1,6 @@
 #include "hexdump/HexDump.h"
 
-#include "platform/NamedStream.h"
+#include "hexdump/DumpSource.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -16,25 +16,10 @@
 #include <algorithm>
 #include <climits>
 #include <new>
-#include <optional>
 
 namespace {
 
 constexpr qint64 readChunk = 64 * 1024;
-
-// The bytes a platform read gives, or nothing when it fails or memory runs out.
-template <typename Read>
-std::optional<std::vector<unsigned char>> readUpToLimit(Read read)
-{
-    std::vector<unsigned char> data;
-    try {
-        if (read(data) == platform::ReadResult::Failed)
-            return std::nullopt;
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
-    return data;
-}
 
 }  // namespace
 
@@ -58,19 +43,22 @@ THexDump::THexDump(QWidget* parent) : QAbstractScrollArea(parent)
 
 // --- loading ---------------------------------------------------------------------------------
 
-void THexDump::LoadFromFile(const std::string& path)
+void THexDump::LoadFromFile(const std::string& path) { load(path, {}); }
+
+void THexDump::LoadFromFile(const std::string& objectPath, const std::string& platformName)
 {
-    Clear();
-    if (auto data = readUpToLimit([&](auto& out) { return platform::readFileContent(path, out, loadLimit); }))
-        setBuffer(std::move(*data));
+    if (platformName.empty())  // no stream: never the object's content in its place
+        Clear();
+    else
+        load(objectPath, platformName);
 }
 
-void THexDump::LoadFromFile(const std::string& objectPath, const std::string& rawName)
+void THexDump::load(const std::string& path, const std::string& streamPlatformName)
 {
     Clear();
-    if (auto data = readUpToLimit(
-            [&](auto& out) { return platform::readNamedStream(objectPath, rawName, out, loadLimit); }))
-        setBuffer(std::move(*data));
+    std::vector<unsigned char> data;
+    if (hexdump::readDumpBytes(path, streamPlatformName, data, loadLimit) != platform::ReadResult::Failed)
+        SetData(std::move(data));
 }
 
 void THexDump::LoadFromStream(QIODevice* source)
@@ -99,7 +87,7 @@ void THexDump::LoadFromStream(QIODevice* source)
     } catch (const std::bad_alloc&) {
         return;
     }
-    setBuffer(std::move(data));
+    SetData(std::move(data));
 }
 
 void THexDump::Clear()
@@ -114,8 +102,9 @@ void THexDump::Clear()
 
 qint64 THexDump::DataSize() const { return static_cast<qint64>(FBuffer.size()); }
 
-void THexDump::setBuffer(std::vector<unsigned char> data)
+void THexDump::SetData(std::vector<unsigned char> data)
 {
+    Clear();
     FBuffer = std::move(data);
     relayout();
     viewport()->update();

@@ -2,10 +2,11 @@
 // them row by row as address, hex and character columns on a grid of character cells; the bytes
 // per row (1 to 16) follow from the widget's width. Its vertical scroll bar moves by whole rows.
 //
-// Loading: every load starts empty and scrolled to the top. A file or stream that cannot be read
-// (missing, unreadable, no such stream, a failed allocation) leaves the widget empty and reports
-// nothing. At most the first 256 MiB (`loadLimit`) are loaded, so a huge file or stream shows its
-// first part instead of exhausting memory.
+// Loading: every load starts empty and scrolled to the top. The loaders read through
+// hexdump::readDumpBytes and hand the bytes to SetData; the widget itself only paints. A file or
+// stream that cannot be read (missing, unreadable, no such stream, a failed allocation) leaves
+// the widget empty and reports nothing. At most the first 256 MiB (`loadLimit`) are loaded, so a
+// huge file or stream shows its first part instead of exhausting memory.
 //
 // Scrolling: the scroll bar counts rows (0 .. row count - 1, so the last row can become the top
 // row); its arrows move one row, a page is the visible rows minus one, the thumb and the mouse
@@ -36,12 +37,15 @@ public:
     explicit THexDump(QWidget* parent = nullptr);
 
     void LoadFromFile(const std::string& path);
-    // A named stream of a file or folder, such as (objectPath, ":Zone.Identifier:$DATA").
-    void LoadFromFile(const std::string& objectPath, const std::string& rawName);
+    // A named stream of a file or folder by the name the platform listed it under
+    // (TStreamRecord::PlatformName), such as (objectPath, "user.Zone.Identifier") on Linux.
+    void LoadFromFile(const std::string& objectPath, const std::string& platformName);
     // Reads `source` from its beginning up to its end or `loadLimit`; a sequential device (a
     // pipe, a socket) from where it stands, as far as it has data at hand, without waiting.
     // nullptr, a device that is not open for reading or a read error leave the widget empty.
     void LoadFromStream(QIODevice* source);
+    // Shows `data` (the widget keeps it) from its first row.
+    void SetData(std::vector<unsigned char> data);
     void Clear();
     qint64 DataSize() const;
 
@@ -83,6 +87,7 @@ protected:
 private:
     enum ColorIndex { addressColor, hexDataColor, ansiCharColor };
 
+    void load(const std::string& path, const std::string& streamPlatformName);
     void measureCell();
     void CalcLayout();
     void UpdateScrollRange();
@@ -93,7 +98,6 @@ private:
     void SetCurrentRow(qint64 row);
     void ScrollToCurrentRow();
     void scrollBarAction(int action);
-    void setBuffer(std::vector<unsigned char> data);
     void setColor(ColorIndex index, const QColor& color);
     void setBarValue(qint64 row);
     void paintRow(QPainter& painter, qint64 row, int top);

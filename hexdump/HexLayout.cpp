@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <sstream>
+
+#include "platform/Text.h"
 
 namespace hexdump {
 
@@ -26,20 +29,6 @@ constexpr std::array<char32_t, 32> cp1252High = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {  // byteToChar never yields anything beyond the Basic Multilingual Plane
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -127,19 +116,22 @@ std::string dumpLine(std::span<const unsigned char> rowBytes, uint64_t offset, i
     }
     line += "  ";
     for (const unsigned char b : rowBytes)
-        appendUtf8(line, byteToChar(b));
+        platform::appendUtf8(line, byteToChar(b));
     return line;
+}
+
+void writeDump(std::ostream& out, std::span<const unsigned char> data, int bytesPerRow)
+{
+    const size_t step = static_cast<size_t>(std::max(bytesPerRow, 1));
+    for (size_t first = 0; first < data.size(); first += step)
+        out << dumpLine(data.subspan(first, std::min(step, data.size() - first)), first, bytesPerRow) << '\n';
 }
 
 std::string dumpText(std::span<const unsigned char> data, int bytesPerRow)
 {
-    std::string text;
-    const size_t step = static_cast<size_t>(std::max(bytesPerRow, 1));
-    for (size_t first = 0; first < data.size(); first += step) {
-        text += dumpLine(data.subspan(first, std::min(step, data.size() - first)), first, bytesPerRow);
-        text += '\n';
-    }
-    return text;
+    std::ostringstream text;
+    writeDump(text, data, bytesPerRow);
+    return std::move(text).str();
 }
 
 }  // namespace hexdump

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <span>
 #include <string>
 
@@ -71,7 +72,10 @@ std::u32string CharText(std::span<const unsigned char> rowBytes);
 std::string dumpLine(std::span<const unsigned char> rowBytes, uint64_t offset,
                      int bytesPerRow = maxBytesPerRow);
 
-// The whole of `data` as dump lines, each ending in '\n'; empty data gives an empty text.
+// The whole of `data` as dump lines, each ending in '\n', written to `out` line by line; empty
+// data writes nothing.
+void writeDump(std::ostream& out, std::span<const unsigned char> data, int bytesPerRow = maxBytesPerRow);
+// The same as one text.
 std::string dumpText(std::span<const unsigned char> data, int bytesPerRow = maxBytesPerRow);
 
 }  // namespace hexdump

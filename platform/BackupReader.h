@@ -2,12 +2,15 @@
 // (WIN32_STREAM_ID: id, attributes, 64-bit size, name length in bytes), the UTF-16 name, then the
 // data. Windows reads it with BackupRead/BackupSeek. On POSIX it is served from the object's
 // `user.` attributes, one stream each, with the id 4 (alternate data) and the NTFS raw name
-// ":NAME:$DATA"; there is no header for the main data there.
+// ":NAME:$DATA"; there is no header for the main data there. A stream in Samba's spelling has the
+// size a client of the share sees (without the NUL Samba keeps after the data).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -23,6 +26,9 @@ public:
     // Skips up to `distance` bytes of the current stream's data, never past its end; how far it
     // moved.
     virtual uint64_t seek(uint64_t distance) = 0;
+    // The name the platform keeps the stream under whose header and name were read last, where
+    // that is not its raw name (POSIX: the `user.` attribute); empty otherwise.
+    virtual std::string_view platformName() const { return {}; }
 };
 
 // Reads one object at a time; reuse one reader for many objects (it keeps its buffers).
@@ -41,6 +47,11 @@ public:
 
     uint32_t read(void* buffer, uint32_t size) override;
     uint64_t seek(uint64_t distance) override;
+    std::string_view platformName() const override;
+
+    // The DOS attribute bits a file server keeps beside the streams (POSIX: Samba's
+    // `user.DOSATTRIB`), read only for an object that has a stream; nothing elsewhere.
+    std::optional<uint32_t> dosAttributes() const;
 
 private:
 #ifdef _WIN32
@@ -53,9 +64,13 @@ private:
     struct Stream {
         size_t end;  // offset in headers_ just past this stream's header and name
         uint64_t dataSize;
+        std::string attribute;
     };
     std::vector<Stream> streams_;
+    std::optional<uint32_t> dosAttributes_;
     std::unique_ptr<char[]> names_;  // scratch for the attribute list
+    std::vector<unsigned char> value_;  // scratch for attribute values
+    bool streamSize(const ObjectRef& object, const char* attribute, uint64_t& size);
     size_t position_ = 0;  // in headers_
     size_t current_ = 0;  // index in streams_ of the header or data being read
     uint64_t dataLeft_ = 0;  // of the current stream, once its header is read

@@ -42,6 +42,11 @@ constexpr char PathSeparator = '/';
 // removed from a path.
 bool isRootPath(std::string_view path);
 
+// The path without one trailing separator; a root stays as it is. On Windows "/" counts as a
+// separator too, so "C:\x/" names "C:\x". The one normalisation of a start folder and of the
+// path of a folder entry.
+std::string withoutTrailingSeparator(std::string_view path);
+
 // An existing folder (links to folders count, as for any path a user gives).
 bool directoryExists(const std::string& path);
 // An existing object that is not a folder (a link counts as what it is, not what it points to).
@@ -73,6 +78,12 @@ private:
     const char* name_;  // a bare name within dirFd_, or the path
 #endif
 };
+
+// An object's attribute bits with the DOS attributes a file server keeps for it (Samba's
+// `user.DOSATTRIB`), as the server's clients see them: read-only, hidden, system and archive come
+// from the server's record; the kind (folder, link) stays the file system's, and a name starting
+// with a dot stays hidden.
+uint32_t withDosAttributes(uint32_t fileSystemBits, uint32_t dosBits);
 
 // What the file system tells of one object.
 struct ObjectInfo {

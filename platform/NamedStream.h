@@ -1,8 +1,9 @@
 // Reading and removing one named stream. A stream is addressed by its object (file or folder)
-// and its raw name as the backup format gives it, such as ":Zone.Identifier:$DATA". On Windows
-// that pair is the stream path "object:name:$DATA"; on POSIX it is the `user.` attribute of the
-// object, in either spelling: `user.NAME` or Samba's `user.DosStream.NAME:$DATA` (the plain
-// spelling is tried first when both exist).
+// and the exact name the platform listed it under (TStreamRecord::PlatformName), never a name
+// guessed again from what is shown: on Windows the raw name such as ":Zone.Identifier:$DATA",
+// which appended to the object's path is the stream path; on POSIX the `user.` attribute, in
+// the spelling it was found in (`user.NAME` or Samba's `user.DosStream.NAME:$DATA`; the data of
+// the latter is read as Samba's clients see it, without the NUL Samba stores after it).
 #pragma once
 
 #include <cstddef>
@@ -23,14 +24,15 @@ enum class ReadResult {
 ReadResult readFileContent(const std::string& path, std::vector<unsigned char>& out, size_t limit);
 
 // Reads at most `limit` bytes of a named stream. On POSIX attribute values above 64 KiB cannot be
-// read through the attribute interface: they fail.
-ReadResult readNamedStream(const std::string& objectPath, const std::string& rawName,
+// read through the attribute interface: they fail. A name that is no named stream fails.
+ReadResult readNamedStream(const std::string& objectPath, const std::string& platformName,
                            std::vector<unsigned char>& out, size_t limit);
 
-// Removes a named stream. When the object is read-only (Windows: the read-only attribute, as
-// `storedAttributes` holds it; POSIX: the owner write bit is clear), that is lifted for the
-// moment and restored afterwards. On failure `error` holds the system's reason in plain words.
-bool deleteNamedStream(const std::string& objectPath, const std::string& rawName, uint32_t storedAttributes,
-                       std::string& error);
+// Removes a named stream, never the object's main data. The object is resolved once, to a handle
+// opened without following links (a link is refused), and changed only through it. When the
+// object is read-only (Windows: the read-only attribute; POSIX: the owner write bit is clear),
+// that is lifted for the moment and restored afterwards. On failure `error` holds the reason in
+// plain words.
+bool deleteNamedStream(const std::string& objectPath, const std::string& platformName, std::string& error);
 
 }  // namespace platform

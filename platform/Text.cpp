@@ -40,6 +40,13 @@ int decodeUtf8(std::string_view s, size_t i, char32_t& cp)
     return len;
 }
 
+size_t utf8CharLength(std::string_view text, size_t i)
+{
+    char32_t ignored;
+    const int length = decodeUtf8(text, i, ignored);
+    return length > 0 ? static_cast<size_t>(length) : 1;
+}
+
 void appendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {

@@ -16,6 +16,10 @@ std::u16string toUtf16(std::string_view text);
 // in shortest form (surrogate code points pass: generalized UTF-8 spells lone surrogates so).
 int decodeUtf8(std::string_view text, size_t i, char32_t& codePoint);
 void appendUtf8(std::string& out, char32_t codePoint);
+// Bytes taken by the character at text[i]: the length of a valid sequence, else 1. The one rule
+// for counting characters in the engine's text: every byte that is not part of valid UTF-8 (a
+// Latin-1 name, a stray continuation byte) is a character of its own.
+size_t utf8CharLength(std::string_view text, size_t i);
 std::string fromUtf16(std::u16string_view text);
 
 }  // namespace platform

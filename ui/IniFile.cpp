@@ -37,13 +37,13 @@ TMemIniFile::TMemIniFile(const QString& FileName) : FFileName(FileName)
 void TMemIniFile::parse(const QString& text)
 {
     IniSection* current = nullptr;
-    QStringView all(text);
-    if (all.startsWith(QChar(0xFEFF)))
-        all = all.mid(1);
-    const QList<QStringView> lines = all.split(QLatin1Char('\n'));
+    QString all = text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
+    // CR LF, LF and a lone CR each end a line, as for the file's other readers; so no value read
+    // holds a line break, as none written may, and one saved is read back unchanged.
+    all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    all.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QList<QStringView> lines = QStringView(all).split(QLatin1Char('\n'));
     for (QStringView line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
         const QStringView trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
             continue;

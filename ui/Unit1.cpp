@@ -30,7 +30,7 @@ namespace {
 // Each stream line carries the stream it names, so a click loads exactly that stream even when
 // the list has been sorted since, and a path holding ":" needs no parsing.
 constexpr int ObjectPathRole = Qt::UserRole;
-constexpr int RawNameRole = Qt::UserRole + 1;
+constexpr int PlatformNameRole = Qt::UserRole + 1;
 
 const QColor barColor(0xEF, 0xEB, 0xDE);
 
@@ -494,10 +494,10 @@ void TfrmQuarvent::lv1SelectItem(const QItemSelection& selected)
                 + shownPath + fromEngineText(stream.RawName),
             ListBox1);
         line->setData(ObjectPathRole, QByteArray::fromStdString(objectPath));
-        line->setData(RawNameRole, QByteArray::fromStdString(stream.RawName));
+        line->setData(PlatformNameRole, QByteArray::fromStdString(stream.PlatformName));
     }
     if (!entry.Streams.empty() && entry.Streams.front().Size > 0)
-        showStream(objectPath, entry.Streams.front().RawName);
+        showStream(objectPath, entry.Streams.front().PlatformName);
 }
 
 void TfrmQuarvent::ListBox1Click()
@@ -508,12 +508,12 @@ void TfrmQuarvent::ListBox1Click()
     if (lines.isEmpty())
         return;
     showStream(lines.front()->data(ObjectPathRole).toByteArray().toStdString(),
-               lines.front()->data(RawNameRole).toByteArray().toStdString());
+               lines.front()->data(PlatformNameRole).toByteArray().toStdString());
 }
 
-void TfrmQuarvent::showStream(const std::string& objectPath, const std::string& rawName)
+void TfrmQuarvent::showStream(const std::string& objectPath, const std::string& platformName)
 {
-    HexDump1->LoadFromFile(objectPath, rawName);
+    HexDump1->LoadFromFile(objectPath, platformName);
     HexDump1->setEnabled(HexDump1->DataSize() > 0);
 }
 

@@ -75,7 +75,8 @@ private:
     void ScanProgress(Tmfs& Sender, const std::string& Path);
     void lv1SelectItem(const QItemSelection& selected);
     void ListBox1Click();
-    void showStream(const std::string& objectPath, const std::string& rawName);
+    // The stream by the name it was listed under (TStreamRecord::PlatformName).
+    void showStream(const std::string& objectPath, const std::string& platformName);
 
     void iExpandClick();
     void iShowFilesClick();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/Text.h"
+#include "platform/posix/DosAttrib.h"
 #include "platform/posix/RelativeXattr.h"
 #include "platform/posix/StreamNames.h"
 
@@ -41,15 +42,18 @@ bool BackupReader::open(const ObjectRef& object)
         // No attribute support or no such object: an object we cannot look into.
         return errno == ENOTSUP;
     }
+    bool hasDosAttrib = false;
     for (ssize_t off = 0; off < len;) {
         const char* attribute = names_.get() + off;
         const size_t attributeLen = strnlen(attribute, static_cast<size_t>(len - off));
         off += static_cast<ssize_t>(attributeLen) + 1;
+        const std::string_view attributeName(attribute, attributeLen);
+        hasDosAttrib = hasDosAttrib || attributeName == posix::DosAttribAttribute;
         std::string_view streamName;
-        if (!posix::streamNameOfAttribute({attribute, attributeLen}, streamName))
+        if (!posix::streamNameOfAttribute(attributeName, streamName))
             continue;
-        ssize_t size = posix::getXattrAt(object.dirFd(), object.name(), attribute, nullptr, 0);
-        if (size < 0)
+        uint64_t size = 0;
+        if (!streamSize(object, attribute, size))
             continue;  // removed meanwhile
         std::string raw(1, ':');
         raw.append(streamName).append(":$DATA");
@@ -57,12 +61,31 @@ bool BackupReader::open(const ObjectRef& object)
         const size_t nameBytes = rawName.size() * 2;
         putLe(headers_, AlternateDataId, 4);
         putLe(headers_, 0, 4);
-        putLe(headers_, static_cast<uint64_t>(size), 8);
+        putLe(headers_, size, 8);
         putLe(headers_, nameBytes, 4);
         for (char16_t unit : rawName)
             putLe(headers_, unit, 2);
-        streams_.push_back({headers_.size(), static_cast<uint64_t>(size)});
+        streams_.push_back({headers_.size(), size, std::string(attributeName)});
     }
+    // Only hits show attributes: for the others the value is not worth a call.
+    if (hasDosAttrib && !streams_.empty()
+        && posix::readXattrAt(object.dirFd(), object.name(), posix::DosAttribAttribute.data(), value_))
+        dosAttributes_ = posix::parseDosAttrib(value_);
+    return true;
+}
+
+bool BackupReader::streamSize(const ObjectRef& object, const char* attribute, uint64_t& size)
+{
+    if (!posix::isSambaStreamAttribute(attribute)) {
+        const ssize_t n = posix::getXattrAt(object.dirFd(), object.name(), attribute, nullptr, 0);
+        size = static_cast<uint64_t>(n);
+        return n >= 0;
+    }
+    // The size depends on the value's last byte, so the value is read: one call, as asking for
+    // the size would be, for the small values streams usually are.
+    if (!posix::readXattrAt(object.dirFd(), object.name(), attribute, value_))
+        return false;
+    size = posix::streamDataLength(attribute, value_);
     return true;
 }
 
@@ -70,6 +93,7 @@ void BackupReader::close()
 {
     headers_.clear();
     streams_.clear();
+    dosAttributes_.reset();
     position_ = 0;
     current_ = 0;
     dataLeft_ = 0;
@@ -89,6 +113,15 @@ uint32_t BackupReader::read(void* buffer, uint32_t size)
     }
     return count;
 }
+
+std::string_view BackupReader::platformName() const
+{
+    // current_ moves on to the next stream once a header and its name are read.
+    return current_ > 0 && position_ == streams_[current_ - 1].end ? streams_[current_ - 1].attribute
+                                                                   : std::string_view();
+}
+
+std::optional<uint32_t> BackupReader::dosAttributes() const { return dosAttributes_; }
 
 uint64_t BackupReader::seek(uint64_t distance)
 {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/posix/RelativeXattr.h"
 #include "platform/posix/StreamNames.h"
 
 namespace platform {
@@ -21,6 +22,57 @@ struct FdCloser {
         if (fd >= 0)
             close(fd);
     }
+};
+
+// The object an action changes, resolved once: opened without following a link, examined
+// through that handle, and changed only through it, so swapping the name for a link meanwhile
+// reaches nothing else. A file or folder is opened for reading; where that is not possible (a
+// file the user may not read, a FIFO or device, which must not be opened for real) an O_PATH
+// handle stands in, and the calls go through its /proc/self/fd path, which names the very
+// object the handle holds.
+class ChangeHandle {
+public:
+    ~ChangeHandle()
+    {
+        if (io_ >= 0)
+            close(io_);
+        if (path_ >= 0)
+            close(path_);
+    }
+
+    bool open(const std::string& path, std::string& error)
+    {
+        path_ = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (path_ < 0 || fstat(path_, &st_) != 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        if (S_ISLNK(st_.st_mode)) {
+            error = "Ist eine symbolische Verknüpfung";
+            return false;
+        }
+        procPath_ = "/proc/self/fd/" + std::to_string(path_);
+        if (S_ISREG(st_.st_mode) || S_ISDIR(st_.st_mode))
+            io_ = ::open(procPath_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        return true;
+    }
+
+    mode_t mode() const { return st_.st_mode; }
+    bool setMode(mode_t mode) const
+    {
+        return io_ >= 0 ? fchmod(io_, mode) == 0 : chmod(procPath_.c_str(), mode) == 0;
+    }
+    bool removeAttribute(const std::string& name) const
+    {
+        return io_ >= 0 ? fremovexattr(io_, name.c_str()) == 0
+                        : removexattr(procPath_.c_str(), name.c_str()) == 0;
+    }
+
+private:
+    int path_ = -1;
+    int io_ = -1;
+    struct stat st_ {};
+    std::string procPath_;
 };
 
 }  // namespace
@@ -57,63 +109,42 @@ ReadResult readFileContent(const std::string& path, std::vector<unsigned char>& 
     return static_cast<uint64_t>(st.st_size) > limit ? ReadResult::Truncated : ReadResult::Ok;
 }
 
-ReadResult readNamedStream(const std::string& objectPath, const std::string& rawName,
+ReadResult readNamedStream(const std::string& objectPath, const std::string& platformName,
                            std::vector<unsigned char>& out, size_t limit)
 {
     out.clear();
-    for (const std::string& attribute : posix::attributesOfRawName(rawName)) {
-        for (int attempt = 0; attempt < 3; ++attempt) {  // the value may change between calls
-            ssize_t size = lgetxattr(objectPath.c_str(), attribute.c_str(), nullptr, 0);
-            if (size < 0)
-                break;
-            out.resize(static_cast<size_t>(size));
-            ssize_t n = lgetxattr(objectPath.c_str(), attribute.c_str(), out.data(), out.size());
-            if (n >= 0) {
-                out.resize(static_cast<size_t>(n));
-                if (out.size() <= limit)
-                    return ReadResult::Ok;
-                out.resize(limit);
-                return ReadResult::Truncated;
-            }
-            if (errno != ERANGE)
-                break;  // E2BIG: above what the attribute interface can read
-        }
-        out.clear();
-        if (errno != ENODATA)
-            return ReadResult::Failed;
+    if (!posix::isStreamAttribute(platformName))
+        return ReadResult::Failed;
+    try {
+        if (!posix::readXattrAt(AT_FDCWD, objectPath.c_str(), platformName.c_str(), out))
+            return ReadResult::Failed;  // E2BIG too: above what the attribute interface can read
+    } catch (const std::bad_alloc&) {
+        out = {};
+        return ReadResult::Failed;
     }
-    return ReadResult::Failed;
+    out.resize(posix::streamDataLength(platformName, out));
+    if (out.size() <= limit)
+        return ReadResult::Ok;
+    out.resize(limit);
+    return ReadResult::Truncated;
 }
 
-bool deleteNamedStream(const std::string& objectPath, const std::string& rawName,
-                       uint32_t /*storedAttributes*/, std::string& error)
+bool deleteNamedStream(const std::string& objectPath, const std::string& platformName, std::string& error)
 {
-    const std::vector<std::string> attributes = posix::attributesOfRawName(rawName);
-    if (attributes.empty()) {
+    if (!posix::isStreamAttribute(platformName)) {
         error = std::strerror(EINVAL);
         return false;
     }
-    struct stat st;
-    if (lstat(objectPath.c_str(), &st) != 0) {
-        error = std::strerror(errno);
+    ChangeHandle object;
+    if (!object.open(objectPath, error))
         return false;
-    }
     // Removing an attribute needs write permission: lift the owner write bit for the moment.
-    const bool lifted = !(st.st_mode & S_IWUSR) && !S_ISLNK(st.st_mode)
-                        && chmod(objectPath.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
-    int failure = ENODATA;
-    for (const std::string& attribute : attributes) {
-        if (lremovexattr(objectPath.c_str(), attribute.c_str()) == 0) {
-            failure = 0;
-            break;
-        }
-        failure = errno;
-        if (failure != ENODATA)
-            break;
-    }
-    if (lifted && chmod(objectPath.c_str(), st.st_mode & 07777) != 0 && failure == 0) {
-        failure = errno;  // the stream is gone but the file stays writable: say so
-        error = std::string("Schreibschutz nicht wiederhergestellt: ") + std::strerror(failure);
+    const mode_t mode = object.mode() & 07777;
+    const bool lifted = !(mode & S_IWUSR) && object.setMode(mode | S_IWUSR);
+    const int failure = object.removeAttribute(platformName) ? 0 : errno;
+    if (lifted && !object.setMode(mode) && failure == 0) {
+        // the stream is gone but the file stays writable: say so
+        error = std::string("Schreibschutz nicht wiederhergestellt: ") + std::strerror(errno);
         return false;
     }
     if (failure != 0)

@@ -77,6 +77,27 @@ ssize_t getXattrAt(int dirFd, const char* name, const char* attribute, void* val
     return lgetxattr(name, attribute, value, size);
 }
 
+bool readXattrAt(int dirFd, const char* name, const char* attribute, std::vector<unsigned char>& value,
+                 size_t firstSize)
+{
+    value.resize(firstSize);
+    for (int attempt = 0; attempt < 3; ++attempt) {  // the value may grow between the calls
+        const ssize_t n = getXattrAt(dirFd, name, attribute, value.data(), value.size());
+        if (n >= 0) {
+            value.resize(static_cast<size_t>(n));
+            return true;
+        }
+        if (errno != ERANGE)
+            break;
+        const ssize_t size = getXattrAt(dirFd, name, attribute, nullptr, 0);
+        if (size < 0)
+            break;
+        value.resize(static_cast<size_t>(size) + 1);  // + 1: a value of size 0 needs a buffer too
+    }
+    value.clear();
+    return false;
+}
+
 void forgetWorkingDirectory(int fd)
 {
     if (cwdFd == fd)

@@ -6,12 +6,17 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <vector>
 
 namespace platform::posix {
 
 // dirFd may be AT_FDCWD, with `name` a path.
 ssize_t listXattrAt(int dirFd, const char* name, char* list, size_t size);
 ssize_t getXattrAt(int dirFd, const char* name, const char* attribute, void* value, size_t size);
+// The whole value into `value`, trying `firstSize` bytes first and asking for the size only when
+// that is too small (the kernel allocates the size asked for on every call). False with errno set when it cannot be read.
+bool readXattrAt(int dirFd, const char* name, const char* attribute, std::vector<unsigned char>& value,
+                 size_t firstSize = 512);
 
 // The folder `fd` is about to be closed: forget that the working directory is there.
 void forgetWorkingDirectory(int fd);

@@ -1,20 +1,22 @@
 #include "platform/posix/StreamNames.h"
 
-#include <vector>
-
 namespace platform::posix {
 namespace {
 constexpr std::string_view UserPrefix = "user.";
 constexpr std::string_view SambaPrefix = "user.DosStream.";
 constexpr std::string_view DataSuffix = ":$DATA";
+
+bool isSambaBookkeeping(std::string_view attribute)
+{
+    return attribute == DosAttribAttribute || attribute == "user.SAMBA_PAI";
+}
 }  // namespace
 
 bool streamNameOfAttribute(std::string_view attribute, std::string_view& streamName)
 {
-    if (!attribute.starts_with(UserPrefix))
+    if (!attribute.starts_with(UserPrefix) || isSambaBookkeeping(attribute))
         return false;
-    if (attribute.starts_with(SambaPrefix) && attribute.ends_with(DataSuffix)
-        && attribute.size() > SambaPrefix.size() + DataSuffix.size()) {
+    if (isSambaStreamAttribute(attribute)) {
         streamName =
             attribute.substr(SambaPrefix.size(), attribute.size() - SambaPrefix.size() - DataSuffix.size());
     } else {
@@ -23,15 +25,23 @@ bool streamNameOfAttribute(std::string_view attribute, std::string_view& streamN
     return true;
 }
 
-std::vector<std::string> attributesOfRawName(std::string_view rawName)
+bool isSambaStreamAttribute(std::string_view attribute)
 {
-    if (rawName.size() < 1 + DataSuffix.size() || rawName.front() != ':' || !rawName.ends_with(DataSuffix))
-        return {};
-    const std::string_view name = rawName.substr(1, rawName.size() - 1 - DataSuffix.size());
-    std::vector<std::string> candidates{std::string(UserPrefix).append(name)};
-    if (!name.empty())
-        candidates.push_back(std::string(SambaPrefix).append(name).append(DataSuffix));
-    return candidates;
+    return attribute.starts_with(SambaPrefix) && attribute.ends_with(DataSuffix)
+           && attribute.size() > SambaPrefix.size() + DataSuffix.size();
+}
+
+bool isStreamAttribute(std::string_view attribute)
+{
+    std::string_view ignored;
+    return streamNameOfAttribute(attribute, ignored);
+}
+
+size_t streamDataLength(std::string_view attribute, std::span<const unsigned char> value)
+{
+    if (isSambaStreamAttribute(attribute) && !value.empty() && value.back() == 0)
+        return value.size() - 1;
+    return value.size();
 }
 
 }  // namespace platform::posix

@@ -1,18 +1,25 @@
 // How named streams are spelled as `user.` attributes: `user.NAME` (ntfs-3g, browsers, other
-// tools) or `user.DosStream.NAME:$DATA` (Samba's streams_xattr).
+// tools) or `user.DosStream.NAME:$DATA` (Samba's streams_xattr). Samba keeps bookkeeping of its
+// own in `user.` attributes too (`user.DOSATTRIB`, `user.SAMBA_PAI`); a client of the share
+// never sees those as streams, and neither do we.
 #pragma once
 
-#include <string>
+#include <cstddef>
+#include <span>
 #include <string_view>
-#include <vector>
 
 namespace platform::posix {
 
-// The stream name an attribute stands for; false for attributes outside `user.`.
-bool streamNameOfAttribute(std::string_view attribute, std::string_view& streamName);
+inline constexpr std::string_view DosAttribAttribute = "user.DOSATTRIB";
 
-// The attribute names that may hold the stream with this raw name (":NAME:$DATA"), in the order
-// to try them; empty when the raw name has not that form.
-std::vector<std::string> attributesOfRawName(std::string_view rawName);
+// The stream name an attribute stands for; false for attributes that are no stream.
+bool streamNameOfAttribute(std::string_view attribute, std::string_view& streamName);
+bool isStreamAttribute(std::string_view attribute);
+bool isSambaStreamAttribute(std::string_view attribute);
+
+// How many bytes of an attribute's value are the stream's data. Samba stores one NUL after the
+// data of a stream in its spelling, which its clients never see; a value of that spelling
+// without the NUL at its end (written by some other tool) is taken whole.
+size_t streamDataLength(std::string_view attribute, std::span<const unsigned char> value);
 
 }  // namespace platform::posix

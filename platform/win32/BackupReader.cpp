@@ -58,4 +58,10 @@ uint64_t BackupReader::seek(uint64_t distance)
     return (static_cast<uint64_t>(movedHigh) << 32) | movedLow;
 }
 
+// A stream's raw name is the name Windows keeps it under.
+std::string_view BackupReader::platformName() const { return {}; }
+
+// NTFS keeps the attribute bits itself; the listing has them.
+std::optional<uint32_t> BackupReader::dosAttributes() const { return std::nullopt; }
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <new>
 
@@ -79,9 +80,9 @@ std::string systemMessage(DWORD code)
     return win32::fromWide(text);
 }
 
-// The attributes SetFileAttributesW accepts; the others (folder, compressed, reparse point…)
-// are the file system's to set. With none of them left the call wants FILE_ATTRIBUTE_NORMAL.
-DWORD settableAttributes(uint32_t attributes)
+// The attributes a program may set; the others (folder, compressed, reparse point…) are the file
+// system's. 0 would mean "leave them as they are", so with none left the file is NORMAL.
+DWORD settableAttributes(DWORD attributes)
 {
     constexpr DWORD settable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN
                                | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE
@@ -90,14 +91,68 @@ DWORD settableAttributes(uint32_t attributes)
     return result != 0 ? result : FILE_ATTRIBUTE_NORMAL;
 }
 
+// ":NAME" or ":NAME:$DATA" with a name: a named data stream, as listings give them. Anything
+// else appended to the object's path would name the object itself ("", "::$DATA"), another of
+// its attributes (":$I30:$INDEX_ALLOCATION") or something else entirely: never read or delete it.
+bool namesNamedStream(std::string_view rawName)
+{
+    if (rawName.size() < 2 || rawName.front() != ':')
+        return false;
+    std::string_view name = rawName.substr(1);
+    if (const size_t colon = name.find(':'); colon != std::string_view::npos) {
+        constexpr std::string_view dataType = ":$DATA";  // the type is spelled in any case
+        const std::string_view type = name.substr(colon);
+        if (!std::equal(type.begin(), type.end(), dataType.begin(), dataType.end(),
+                        [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
+            return false;
+        name = name.substr(0, colon);
+    }
+    return !name.empty() && name.find_first_of("\\/") == std::string_view::npos;
+}
+
 // "object:name:$DATA". A folder given with a trailing separator loses it, except a root, whose
 // streams have no other spelling than "C:\:name:$DATA".
-std::wstring streamPath(const std::wstring& object, const std::string& rawName)
+std::wstring streamPath(const std::string& object, const std::string& rawName)
 {
-    std::wstring path = object;
-    if (!path.empty() && path.back() == L'\\' && !isRootPath(win32::fromWide(path)))
-        path.pop_back();
-    return path + win32::toWide(rawName);
+    return win32::widePath(withoutTrailingSeparator(object)) + win32::toWide(rawName);
+}
+
+// The object itself, never what a link or junction there names: opened with
+// FILE_FLAG_OPEN_REPARSE_POINT, so a swapped-in link is that link.
+HANDLE openWithoutFollowing(const std::wstring& path, DWORD access)
+{
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+bool setAttributes(HANDLE object, DWORD attributes)
+{
+    FILE_BASIC_INFO basic{};  // times of 0 stay as they are
+    basic.FileAttributes = settableAttributes(attributes);
+    return SetFileInformationByHandle(object, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+bool sameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
+{
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh
+           && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Deletes the stream through a handle of its own, once it is known to belong to `object`.
+DWORD deleteStreamOf(const BY_HANDLE_FILE_INFORMATION& objectInfo, const std::wstring& stream)
+{
+    const UniqueHandle handle(openWithoutFollowing(stream, DELETE | FILE_READ_ATTRIBUTES));
+    if (!handle)
+        return GetLastError();
+    BY_HANDLE_FILE_INFORMATION streamInfo;
+    if (!GetFileInformationByHandle(handle.get(), &streamInfo))
+        return GetLastError();
+    if (!sameFile(streamInfo, objectInfo))
+        return ERROR_FILE_NOT_FOUND;  // the name was given to another object meanwhile
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return SetFileInformationByHandle(handle.get(), FileDispositionInfo, &disposition, sizeof disposition)
+               ? ERROR_SUCCESS
+               : GetLastError();
 }
 
 }  // namespace
@@ -107,28 +162,40 @@ ReadResult readFileContent(const std::string& path, std::vector<unsigned char>& 
     return readContent(win32::widePath(path), out, limit);
 }
 
-ReadResult readNamedStream(const std::string& objectPath, const std::string& rawName,
+ReadResult readNamedStream(const std::string& objectPath, const std::string& platformName,
                            std::vector<unsigned char>& out, size_t limit)
 {
-    return readContent(streamPath(win32::widePath(objectPath), rawName), out, limit);
+    out.clear();
+    if (!namesNamedStream(platformName))
+        return ReadResult::Failed;
+    return readContent(streamPath(objectPath, platformName), out, limit);
 }
 
-bool deleteNamedStream(const std::string& objectPath, const std::string& rawName, uint32_t storedAttributes,
-                       std::string& error)
+bool deleteNamedStream(const std::string& objectPath, const std::string& platformName, std::string& error)
 {
-    const std::wstring object = win32::widePath(objectPath);
-    const std::wstring stream = streamPath(object, rawName);
+    if (!namesNamedStream(platformName)) {
+        error = systemMessage(ERROR_INVALID_NAME);
+        return false;
+    }
+    const UniqueHandle object(openWithoutFollowing(win32::widePath(withoutTrailingSeparator(objectPath)),
+                                                   FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!object || !GetFileInformationByHandle(object.get(), &info)) {
+        error = systemMessage(GetLastError());
+        return false;
+    }
     // A read-only file refuses to lose a stream; the bit is lifted only for the deletion.
-    const bool readOnly = (storedAttributes & AttrReadOnly) != 0;
-    if (readOnly)
-        SetFileAttributesW(object.c_str(), settableAttributes(storedAttributes & ~AttrReadOnly));
-    const bool deleted = DeleteFileW(stream.c_str()) != 0;
-    const DWORD failure = deleted ? ERROR_SUCCESS : GetLastError();
-    if (readOnly)
-        SetFileAttributesW(object.c_str(), settableAttributes(storedAttributes));
-    if (!deleted)
+    const bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    const bool lifted =
+        readOnly && setAttributes(object.get(), info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+    const DWORD failure = deleteStreamOf(info, streamPath(objectPath, platformName));
+    if (lifted && !setAttributes(object.get(), info.dwFileAttributes) && failure == ERROR_SUCCESS) {
+        error = "Schreibschutz nicht wiederhergestellt: " + systemMessage(GetLastError());
+        return false;
+    }
+    if (failure != ERROR_SUCCESS)
         error = systemMessage(failure);
-    return deleted;
+    return failure == ERROR_SUCCESS;
 }
 
 }  // namespace platform

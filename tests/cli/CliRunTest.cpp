@@ -22,6 +22,7 @@
 
 #include "CliProcess.h"
 #include "MiniJson.h"
+#include "tests/support/SambaValues.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(CliRun, ListsEachEntryWithTheColumnTexts)
     TempTree::attribute(a, "user.Zone.Identifier", zoneText);
     setModificationTime(a, 2021, 6, 15, 13, 45, 31);
     const std::string sub = t.folder("sub");
-    TempTree::attribute(sub, "user.DosStream.folderinfo:$DATA", "abc");  // Samba's spelling
+    TempTree::attribute(sub, samba::streamAttribute("folderinfo"), samba::streamValue("abc"));
     t.file("sub/plain.txt", "no streams here");
     const std::string hidden = t.file("sub/.hidden");
     TempTree::attribute(hidden, "user.empty", "");
@@ -120,7 +121,7 @@ TEST_F(CliRun, StreamsOfOneEntryAreJoinedInOneField)
 {
     const std::string f = t.file("two");
     TempTree::attribute(f, "user.Zone.Identifier", zoneText);
-    TempTree::attribute(f, "user.DosStream.extra:$DATA", "123");
+    TempTree::attribute(f, samba::streamAttribute("extra"), samba::streamValue("123"));
     const RunResult r = t.run({t.tree});
     ASSERT_EQ(r.outLines().size(), 1u);
     const std::string streams = fields(r.outLines()[0])[4];
@@ -310,15 +311,15 @@ TEST_F(CliRun, RemovesZoneIdentifiersAndReportsEach)
     const std::string ro = t.file("readonly", "2");
     TempTree::attribute(ro, "user.Zone.Identifier", zoneText);
     chmod(ro.c_str(), 0444);
-    const std::string samba = t.folder("samba");
-    TempTree::attribute(samba, "user.DosStream.Zone.Identifier:$DATA", zoneText);
+    const std::string share = t.folder("samba");
+    TempTree::attribute(share, samba::streamAttribute("Zone.Identifier"), samba::streamValue(zoneText));
     const std::string other = t.file("other", "3");
     TempTree::attribute(other, "user.keep", "k");
 
     const RunResult r = t.run({"--remove-zone-identifier", t.tree});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.outLines().size(), 4u) << "the listing shows the streams as they were found";
-    for (const std::string& path : {a, ro, samba + "/"})
+    for (const std::string& path : {a, ro, share + "/"})
         EXPECT_NE(r.err.find("Zone.Identifier entfernt: " + path + "\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(other + "\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Zone.Identifier entfernt: 3, nicht entfernt: 0"), std::string::npos) << r.err;
@@ -326,7 +327,7 @@ TEST_F(CliRun, RemovesZoneIdentifiersAndReportsEach)
     EXPECT_FALSE(TempTree::hasAttribute(a, "user.Zone.Identifier"));
     EXPECT_TRUE(TempTree::hasAttribute(a, "user.keep"));
     EXPECT_FALSE(TempTree::hasAttribute(ro, "user.Zone.Identifier"));
-    EXPECT_FALSE(TempTree::hasAttribute(samba, "user.DosStream.Zone.Identifier:$DATA"));
+    EXPECT_FALSE(TempTree::hasAttribute(share, "user.DosStream.Zone.Identifier:$DATA"));
     EXPECT_TRUE(TempTree::hasAttribute(other, "user.keep"));
     struct stat st {};
     ASSERT_EQ(stat(ro.c_str(), &st), 0);
@@ -368,7 +369,7 @@ TEST_F(CliRun, DumpsFileAndStreamContent)
 {
     const std::string f = t.file("download", zoneText);
     TempTree::attribute(f, "user.Zone.Identifier", zoneText);
-    TempTree::attribute(f, "user.DosStream.samba:$DATA", zoneText);
+    TempTree::attribute(f, samba::streamAttribute("samba"), samba::streamValue(zoneText));
     const std::string expected =
         "00000000: 5B 5A 6F 6E 65 54 72 61 6E 73 66 65 72 5D 0D 0A  [ZoneTransfer]__\n"
         "00000010: 5A 6F 6E 65 49 64 3D 33 0D 0A                    ZoneId=3__\n";
@@ -384,6 +385,47 @@ TEST_F(CliRun, DumpsFileAndStreamContent)
         EXPECT_EQ(r.out, expected) << ::testing::PrintToString(args);
         EXPECT_EQ(r.err, "26 Bytes\n");
     }
+}
+
+// A file carrying one stream name in both spellings (ntfs-3g's or a browser's, and Samba's) has
+// two streams: each is dumped by the name the listing gives it, and the removal takes both.
+TEST_F(CliRun, TwoSpellingsOfOneStreamAreTwoStreams)
+{
+    const std::string f = t.file("both", "main data");
+    TempTree::attribute(f, "user.Zone.Identifier", "plain");
+    TempTree::attribute(f, samba::streamAttribute("Zone.Identifier"), samba::streamValue("from samba"));
+
+    const RunResult json = t.run({"--json", t.tree});
+    ASSERT_EQ(json.outLines().size(), 1u) << json.err;
+    const auto entry = minijson::parse(json.outLines()[0]);
+    ASSERT_TRUE(entry);
+    std::map<std::string, int64_t> sizes;  // by platform name
+    for (const minijson::Value& s : (*entry)["streams"].items) {
+        EXPECT_EQ(s["rawName"].text, ":Zone.Identifier:$DATA");
+        sizes[s["platformName"].text] = s["size"].integer();
+    }
+    EXPECT_EQ(sizes, (std::map<std::string, int64_t>{{"user.Zone.Identifier", 5},
+                                                     {"user.DosStream.Zone.Identifier:$DATA", 10}}));
+
+    const RunResult plain = t.run({"--dump", f, "--stream", "user.Zone.Identifier"});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out, "00000000: 70 6C 61 69 6E                                   plain\n");
+    const RunResult fromSamba = t.run({"--dump", f, "--stream=user.DosStream.Zone.Identifier:$DATA"});
+    EXPECT_EQ(fromSamba.exitCode, 0) << fromSamba.err;
+    EXPECT_EQ(fromSamba.out, "00000000: 66 72 6F 6D 20 73 61 6D 62 61                    from samba\n");
+    for (const char* name : {"Zone.Identifier", ":Zone.Identifier:$DATA"}) {
+        const RunResult which = t.run({"--dump", f, "--stream", name});
+        EXPECT_EQ(which.exitCode, 2);
+        EXPECT_EQ(which.out, "");
+        EXPECT_NE(which.err.find("mehrfach: "), std::string::npos) << which.err;
+        EXPECT_NE(which.err.find("user.DosStream.Zone.Identifier:$DATA"), std::string::npos) << which.err;
+    }
+
+    const RunResult removal = t.run({"--remove-zone-identifier", t.tree});
+    EXPECT_EQ(removal.exitCode, 0) << removal.err;
+    EXPECT_FALSE(TempTree::hasAttribute(f, "user.Zone.Identifier"));
+    EXPECT_FALSE(TempTree::hasAttribute(f, "user.DosStream.Zone.Identifier:$DATA"));
+    EXPECT_EQ(clitest::readWholeFile(f), "main data");
 }
 
 TEST_F(CliRun, DumpErrorsAreStatusTwo)

@@ -129,6 +129,10 @@ TEST(ProgressLine, ShortensInTheMiddleByCharacters)
     EXPECT_EQ(cli::shortenMiddle("abcdef", 4), "ab…f");
     EXPECT_EQ(cli::shortenMiddle("abcdef", 1), "…");
     EXPECT_EQ(cli::shortenMiddle("äöüßéè", 4), "äö…è");
+    // Bytes that are not UTF-8 (a Latin-1 name, stray continuation bytes) are a character each,
+    // as everywhere else, so such a name is shortened too and the line never wraps.
+    EXPECT_EQ(cli::shortenMiddle(std::string(100, '\x80'), 5), "\x80\x80…\x80\x80");
+    EXPECT_EQ(cli::shortenMiddle("caf\xe9 \xe4\xf6", 5), "ca…\xe4\xf6");
 }
 
 }  // namespace

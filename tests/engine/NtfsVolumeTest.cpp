@@ -142,9 +142,9 @@ TEST_F(NtfsVolume, ScanFindsExactlyTheStreamsWrittenThroughTheWindowsInterface)
 
     // Streams above 64 KiB are listed but cannot be read as attributes.
     std::vector<unsigned char> bytes;
-    EXPECT_EQ(platform::readNamedStream(path("folder/large.bin"), ":big:$DATA", bytes, 1 << 20),
+    EXPECT_EQ(platform::readNamedStream(path("folder/large.bin"), "user.big", bytes, 1 << 20),
               platform::ReadResult::Failed);
-    EXPECT_EQ(platform::readNamedStream(path("download.exe"), ":Zone.Identifier:$DATA", bytes, 1 << 20),
+    EXPECT_EQ(platform::readNamedStream(path("download.exe"), "user.Zone.Identifier", bytes, 1 << 20),
               platform::ReadResult::Ok);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), zone);
 

@@ -14,6 +14,7 @@
 #include "engine/TextCompare.h"
 #include "engine/ZoneIdentifier.h"
 #include "engine/mfsADS.h"
+#include "support/SambaValues.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST(Store, KeepsEveryFileAndFolderCarryingAStreamWithItsOwnData)
     TempTree::attribute(tree.root(), "user.on the start folder", "1");
     const std::string a = tree.file("a.txt", "hello");
     TempTree::attribute(a, "user.Zone.Identifier", "[ZoneTransfer]\r\nZoneId=3\r\n");
-    TempTree::attribute(a, "user.DosStream.second:$DATA", "22");
+    TempTree::attribute(a, samba::streamAttribute("second"), samba::streamValue("22"));
     TempTree::attribute(tree.folder("sub"), "user.folder", "333");
     TempTree::attribute(tree.file("sub/.hidden"), "user.h", "");
     tree.file("sub/plain");
@@ -84,11 +85,14 @@ TEST(Store, KeepsEveryFileAndFolderCarryingAStreamWithItsOwnData)
     EXPECT_EQ(file.Size, 5);
     EXPECT_EQ(file.Attributes & 1, 1) << "read-only";
     ASSERT_EQ(file.Streams.size(), 2u);
-    std::map<std::string, int64_t> streams;
+    std::map<std::string, std::pair<std::string, int64_t>> streams;  // by raw name
     for (const TStreamRecord& s : file.Streams)
-        streams[s.RawName] = s.Size;
-    EXPECT_EQ(streams,
-              (std::map<std::string, int64_t>{{":Zone.Identifier:$DATA", 26}, {":second:$DATA", 2}}));
+        streams[s.RawName] = {s.PlatformName, s.Size};
+    using Stream = std::pair<std::string, int64_t>;
+    EXPECT_EQ(streams, (std::map<std::string, Stream>{
+                           {":Zone.Identifier:$DATA", {"user.Zone.Identifier", 26}},
+                           {":second:$DATA", {"user.DosStream.second:$DATA", 2}},
+                       }));
     EXPECT_TRUE(file.SizeText.empty()) << "made on first display";
     EXPECT_TRUE(file.AttrText.empty());
     EXPECT_EQ(file.DateText.view(), FormatDateText(file.Date));
@@ -106,6 +110,12 @@ TEST(Store, KeepsEveryFileAndFolderCarryingAStreamWithItsOwnData)
     EXPECT_EQ(store.FileCount, 3);
     EXPECT_EQ(store.FolderCount, 2);
     EXPECT_GE(found, 1);
+
+    // A start folder given with its separator is the same folder, examined once.
+    scan(store, tree.root() + "/");
+    ASSERT_EQ(store.Count(), 4);
+    EXPECT_EQ(store[0].FileName, tree.root() + "/");
+    EXPECT_EQ(byName(store, tree.root()).count("/a.txt"), 1u);
 }
 
 TEST(Store, ATreeWithoutStreamsGivesNothingButCounts)
@@ -282,11 +292,47 @@ TEST(Store, DeleteIndexesRemovesTheGivenEntries)
     store->DeleteIndexes({0, 2});
     EXPECT_EQ(names(*store), (std::vector<std::string>{"1", "3", "4"}));
     store = five();
+    store->DeleteIndexes({3, 1, 3, 1});
+    EXPECT_EQ(names(*store), (std::vector<std::string>{"0", "2", "4"})) << "an index given twice counts once";
+    store = five();
     EXPECT_THROW(store->DeleteIndexes({1, 9}), std::out_of_range);
     EXPECT_EQ(names(*store), (std::vector<std::string>{"0", "1", "2", "3", "4"}))
         << "the walk runs backwards: the bad index comes first";
     EXPECT_THROW(store->DeleteIndexes({-5, 3}), std::out_of_range);
     EXPECT_EQ(names(*store), (std::vector<std::string>{"0", "1", "2", "4"})) << "deletions before it stay";
+}
+
+// A Samba share's files all carry Samba's bookkeeping; only their streams make them hits, and
+// their attribute bits are those Samba keeps, as the share's clients see them.
+TEST(Store, SambaBookkeepingIsNoStreamButGivesTheAttributes)
+{
+    TempTree tree;
+    const std::string plain = tree.file("plain on a share", "x");
+    TempTree::attribute(plain, "user.DOSATTRIB", samba::dosAttrib(0x20));
+    TempTree::attribute(plain, "user.SAMBA_PAI", std::string("\x02\0\0\0", 4));
+    const std::string marked = tree.file("marked on a share", "x");  // mode 0644: writable here
+    TempTree::attribute(marked, "user.DOSATTRIB", samba::dosAttrib(0x20 | 0x4 | 0x2 | 0x1));
+    TempTree::attribute(marked, samba::streamAttribute("Zone.Identifier"), samba::streamValue("z"));
+    const std::string folder = tree.folder("folder on a share");
+    TempTree::attribute(folder, "user.DOSATTRIB", samba::dosAttrib(0x20));
+    TempTree::attribute(folder, samba::streamAttribute("s"), samba::streamValue("f"));
+    const std::string oldText = tree.file(".older samba", "x");
+    TempTree::attribute(oldText, "user.DOSATTRIB", std::string("0x4\0", 4));
+    TempTree::attribute(oldText, "user.s", "1");
+    const std::string damaged = tree.file("damaged record", "x");
+    chmod(damaged.c_str(), 0444);
+    TempTree::attribute(damaged, "user.DOSATTRIB", "damaged");
+    TempTree::attribute(damaged, "user.s", "1");
+
+    Tmfs store;
+    scan(store, tree.root());
+    const auto hits = byName(store, tree.root());
+    ASSERT_EQ(hits.size(), 4u);
+    EXPECT_FALSE(hits.count("/plain on a share"));
+    EXPECT_EQ(hits.at("/marked on a share")->Attributes, 0x27);
+    EXPECT_EQ(hits.at("/folder on a share/")->Attributes, 0x10 | 0x20) << "still a folder";
+    EXPECT_EQ(hits.at("/.older samba")->Attributes, 0x4 | 0x2) << "a dot name stays hidden";
+    EXPECT_EQ(hits.at("/damaged record")->Attributes, 0x1) << "the file system's bits";
 }
 
 TEST(Store, AttributeLettersAndDatesOutsideDosRange)
@@ -333,24 +379,43 @@ TEST(TextOrder, CaseAndAccentsFollowTheBaseLetter)
     EXPECT_GT(CompareTextIgnoreCase("z\xc3" "Ab", "z\xc3\xa9"), 0);
 }
 
-TEST(ZoneIdentifier, RemovesOnlyThatStreamAndRestoresReadOnly)
+TEST(ZoneIdentifier, RemovesEverySpellingAndNothingElse)
 {
     TempTree tree;
-    const std::string f = tree.file("download.exe");
+    const std::string f = tree.file("download.exe", "main data");
     TempTree::attribute(f, "user.Zone.Identifier", "[ZoneTransfer]");
+    TempTree::attribute(f, samba::streamAttribute("Zone.Identifier"), samba::streamValue("[ZoneTransfer]"));
     TempTree::attribute(f, "user.other", "o");
+    TempTree::attribute(f, samba::streamAttribute("zone.identifier"), samba::streamValue("other case"));
     TempTree::attribute(tree.file("no-zone"), "user.other", "o");
+    const std::string half = tree.file("half gone");
+    TempTree::attribute(half, "user.Zone.Identifier", "z");
+    TempTree::attribute(half, samba::streamAttribute("Zone.Identifier"), samba::streamValue("z"));
     chmod(f.c_str(), 0555);
     Tmfs store;
     scan(store, tree.root());
     auto hits = byName(store, tree.root());
+    ASSERT_EQ(hits.at("/download.exe")->Streams.size(), 4u);
+
     std::string error;
     EXPECT_EQ(RemoveZoneIdentifier(*hits.at("/download.exe"), error), ZoneRemoval::Removed) << error;
-    EXPECT_EQ(RemoveZoneIdentifier(*hits.at("/no-zone"), error), ZoneRemoval::NotPresent);
     EXPECT_LT(lgetxattr(f.c_str(), "user.Zone.Identifier", nullptr, 0), 0);
+    EXPECT_LT(lgetxattr(f.c_str(), "user.DosStream.Zone.Identifier:$DATA", nullptr, 0), 0);
     EXPECT_EQ(lgetxattr(f.c_str(), "user.other", nullptr, 0), 1);
+    EXPECT_GT(lgetxattr(f.c_str(), "user.DosStream.zone.identifier:$DATA", nullptr, 0), 0)
+        << "exact name only";
     struct stat st;
     stat(f.c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 0555u);
+    EXPECT_EQ(st.st_size, 9) << "the main data stays";
+    EXPECT_EQ(RemoveZoneIdentifier(*hits.at("/no-zone"), error), ZoneRemoval::NotPresent);
     EXPECT_EQ(RemoveZoneIdentifier(*hits.at("/download.exe"), error), ZoneRemoval::Failed) << "already gone";
+
+    // One spelling vanished since the search: the other is still removed, and the report names
+    // the one that could not be.
+    ASSERT_EQ(lremovexattr(half.c_str(), "user.Zone.Identifier"), 0);
+    error.clear();
+    EXPECT_EQ(RemoveZoneIdentifier(*hits.at("/half gone"), error), ZoneRemoval::Failed);
+    EXPECT_EQ(error.rfind("user.Zone.Identifier: ", 0), 0u) << error;
+    EXPECT_LT(lgetxattr(half.c_str(), "user.DosStream.Zone.Identifier:$DATA", nullptr, 0), 0);
 }

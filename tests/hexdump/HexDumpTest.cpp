@@ -463,9 +463,17 @@ void HexDumpTest::loadsFilesAndNamedStreams()
     QCOMPARE(dump->DataSize(), 37);
     QCOMPARE(dump->RowCount(), 4);  // 12 bytes per row
 
-    dump->LoadFromFile(carrier, ":Zone.Identifier:$DATA");
+    dump->LoadFromFile(carrier, "user.Zone.Identifier");
     QCOMPARE(dump->DataSize(), zone.size());
     QCOMPARE(dump->RowCount(), 3);
+
+    // Bytes handed in directly are shown from the top, as a load shows them.
+    dump->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    std::vector<unsigned char> handed(100, 0x41);
+    dump->SetData(std::move(handed));
+    QCOMPARE(dump->DataSize(), 100);
+    QCOMPARE(dump->RowCount(), 9);
+    QCOMPARE(dump->TopRow(), 0);
 
     // Every failure leaves the widget empty, whatever it showed before.
     struct Failure {
@@ -476,8 +484,10 @@ void HexDumpTest::loadsFilesAndNamedStreams()
         {"missing file", [&] { dump->LoadFromFile(plain + ".missing"); }},
         {"empty file", [&] { dump->LoadFromFile(empty); }},
         {"folder", [&] { dump->LoadFromFile(QFile::encodeName(dir.path()).toStdString()); }},
-        {"missing stream", [&] { dump->LoadFromFile(carrier, ":Nothing:$DATA"); }},
-        {"missing object", [&] { dump->LoadFromFile(plain + ".missing", ":Zone.Identifier:$DATA"); }},
+        {"missing stream", [&] { dump->LoadFromFile(carrier, "user.Nothing"); }},
+        {"a raw name is no platform name", [&] { dump->LoadFromFile(carrier, ":Zone.Identifier:$DATA"); }},
+        {"no stream named", [&] { dump->LoadFromFile(carrier, ""); }},
+        {"missing object", [&] { dump->LoadFromFile(plain + ".missing", "user.Zone.Identifier"); }},
         {"no device", [&] { dump->LoadFromStream(nullptr); }},
         {"closed device",
          [&] {

@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FileTime.h"
 #include "platform/posix/RelativeXattr.h"
+#include "support/SambaValues.h"
 #include "support/TempTree.h"
 
 using namespace platform;
@@ -21,6 +22,7 @@ struct ParsedStream {
     uint32_t id;
     uint64_t size;
     std::u16string name;
+    std::string platformName;
 };
 
 // Reads the backup format the way the stream enumerator does.
@@ -39,6 +41,7 @@ std::vector<ParsedStream> readAll(BackupSource& source)
             break;
         for (size_t i = 0; i + 1 < name.size(); i += 2)
             s.name += char16_t(name[i] | name[i + 1] << 8);
+        s.platformName = source.platformName();
         out.push_back(s);
         if (s.size > 0) {
             EXPECT_EQ(source.seek(~uint64_t{0}), s.size);
@@ -74,6 +77,44 @@ TEST(BackupReader, ServesUserAttributesAsNamedStreamsInBothSpellings)
     unsigned char byte;
     EXPECT_EQ(reader.read(&byte, 1), 0u);
     EXPECT_FALSE(reader.open(ObjectRef(tree.path("missing"))));
+}
+
+// A Windows client sees a Samba stream without the NUL Samba keeps after it, and sees none of
+// Samba's own bookkeeping as a stream.
+TEST(BackupReader, SambaStreamsWithoutTheirNulAndNoBookkeeping)
+{
+    TempTree tree;
+    const std::string f = tree.file("on a share");
+    TempTree::attribute(f, samba::streamAttribute("Zone.Identifier"),
+                        samba::streamValue("[ZoneTransfer]\r\nZoneId=3\r\n"));
+    TempTree::attribute(f, samba::streamAttribute("empty"), samba::streamValue(""));
+    TempTree::attribute(f, samba::streamAttribute("large"), samba::streamValue(std::string(3000, 'x')));
+    TempTree::attribute(f, samba::streamAttribute("by hand"), "no NUL at the end");
+    TempTree::attribute(f, "user.DOSATTRIB", samba::dosAttrib(0x20));
+    TempTree::attribute(f, "user.SAMBA_PAI", std::string("\x02\x00\x00\x00", 4));
+    const std::string bookkeepingOnly = tree.file("plain file on a share");
+    TempTree::attribute(bookkeepingOnly, "user.DOSATTRIB", samba::dosAttrib(0x20));
+    TempTree::attribute(bookkeepingOnly, "user.SAMBA_PAI", std::string("\x02\x00\x00\x00", 4));
+
+    TempTree::attribute(f, "user.Zone.Identifier", "plain spelling beside");
+
+    BackupReader reader;
+    ASSERT_TRUE(reader.open(ObjectRef(f)));
+    std::map<std::string, std::pair<std::u16string, uint64_t>> streams;  // by platform name
+    for (const ParsedStream& s : readAll(reader))
+        streams[s.platformName] = {s.name, s.size};
+    using Stream = std::pair<std::u16string, uint64_t>;
+    EXPECT_EQ(streams, (std::map<std::string, Stream>{
+                           {"user.DosStream.Zone.Identifier:$DATA", {u":Zone.Identifier:$DATA", 26}},
+                           {"user.DosStream.empty:$DATA", {u":empty:$DATA", 0}},
+                           {"user.DosStream.large:$DATA", {u":large:$DATA", 3000}},
+                           {"user.DosStream.by hand:$DATA", {u":by hand:$DATA", 17}},
+                           {"user.Zone.Identifier", {u":Zone.Identifier:$DATA", 21}},
+                       }));
+    EXPECT_EQ(reader.dosAttributes(), std::optional<uint32_t>(0x20));
+    ASSERT_TRUE(reader.open(ObjectRef(bookkeepingOnly)));
+    EXPECT_TRUE(readAll(reader).empty());
+    EXPECT_FALSE(reader.dosAttributes()) << "read for hits only";
 }
 
 TEST(BackupReader, ReadsNothingOfAStreamsDataAndStopsThere)
@@ -198,6 +239,10 @@ TEST(FileSystem, VolumeCheckAndExistence)
     EXPECT_FALSE(fileExists(tree.root()));
     EXPECT_TRUE(isRootPath("/"));
     EXPECT_FALSE(isRootPath("/tmp/"));
+    const std::pair<const char*, const char*> separators[] = {
+        {"/tmp/", "/tmp"}, {"/tmp//", "/tmp/"}, {"/tmp", "/tmp"}, {"/", "/"}, {"", ""}, {"a\\", "a\\"}};
+    for (auto [path, without] : separators)
+        EXPECT_EQ(withoutTrailingSeparator(path), without) << path;
 }
 
 TEST(FileTime, LocalDosTimesRoundTripAndStayInTheirRange)
