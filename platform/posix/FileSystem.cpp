@@ -271,13 +271,41 @@ bool Directory::next(DirEntry& entry)
     }
 }
 
+bool Directory::nextBatch(const std::shared_ptr<Directory>& dir, DirBatch& batch)
+{
+    batch.entries_.clear();
+    batch.records_.reset();
+    batch.dir_ = dir;
+    // Read into a buffer of the thread's own, then keep only what was read: a batch may wait a
+    // while for its turn, and most listings are far smaller than the buffer.
+    thread_local const std::unique_ptr<char[]> buffer(new char[ListingBufferSize]);
+    const long n = syscall(SYS_getdents64, dir->fd_, buffer.get(), ListingBufferSize);
+    if (n <= 0) {
+        batch.dir_.reset();
+        return false;
+    }
+    batch.records_.reset(new char[static_cast<size_t>(n)]);
+    std::memcpy(batch.records_.get(), buffer.get(), static_cast<size_t>(n));
+    for (long offset = 0; offset < n;) {
+        const auto* d = reinterpret_cast<const LinuxDirent64*>(batch.records_.get() + offset);
+        offset += d->d_reclen;
+        DirEntry& entry = batch.entries_.emplace_back();
+        entry.dir_ = dir.get();
+        entry.name_ = d->d_name;
+        entry.type_ = d->d_type;
+    }
+    return true;
+}
+
 bool Directory::onFuse() const
 {
-    if (onFuse_ < 0) {
+    int known = onFuse_.load(std::memory_order_relaxed);
+    if (known < 0) {
         struct statfs sf;
-        onFuse_ = fstatfs(fd_, &sf) == 0 && static_cast<unsigned long>(sf.f_type) == FUSE_SUPER_MAGIC;
+        known = fstatfs(fd_, &sf) == 0 && static_cast<unsigned long>(sf.f_type) == FUSE_SUPER_MAGIC;
+        onFuse_.store(known, std::memory_order_relaxed);
     }
-    return onFuse_ == 1;
+    return known == 1;
 }
 
 }  // namespace platform

@@ -230,7 +230,23 @@ bool Directory::next(DirEntry& entry)
     return true;
 }
 
+bool Directory::nextBatch(const std::shared_ptr<Directory>& dir, DirBatch& batch)
+{
+    // Each entry holds its own find data here: a batch is a run of next() calls.
+    constexpr size_t BatchSize = 256;
+    batch.entries_.clear();
+    batch.dir_ = dir;
+    DirEntry entry;
+    while (batch.entries_.size() < BatchSize && dir->next(entry))
+        batch.entries_.push_back(std::move(entry));
+    if (batch.entries_.empty())
+        batch.dir_.reset();
+    return !batch.entries_.empty();
+}
+
 WorkingDirectoryGuard::WorkingDirectoryGuard() = default;
 WorkingDirectoryGuard::~WorkingDirectoryGuard() = default;
+
+bool prepareWalkThread() { return true; }
 
 }  // namespace platform
