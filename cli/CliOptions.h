@@ -32,6 +32,7 @@ struct CliOptions {
     bool hidden = true;
 
     bool removeZoneIdentifier = false;
+    unsigned threads = 0;  // 0: the scan chooses
 
     std::string dumpPath;
     std::optional<std::string> streamName;  // as the user gave it

@@ -5,6 +5,7 @@
 
 #include "engine/DateValue.h"
 #include "engine/TextCompare.h"
+#include "platform/Threads.h"
 #include "tools/qenTools.h"
 
 TFileObject::TFileObject(std::string_view dateText, double date, int64_t size, std::string fileName,
@@ -53,6 +54,60 @@ std::string TFileObject::StreamsText() const
 
 std::string TFileObject::ObjectPath() const { return platform::withoutTrailingSeparator(FileName); }
 
+namespace {
+
+// The entry of a hit, made where the streams were read.
+std::unique_ptr<TFileObject> makeEntry(std::string fileName, bool isFolder, const platform::ObjectInfo& info,
+                                       const TADSObject& ads)
+{
+    const double date = FileTimeToLocalDate(info.lastWriteTime);
+    const uint32_t attributes = ads.DosAttributes
+                                    ? platform::withDosAttributes(info.attributes, *ads.DosAttributes)
+                                    : info.attributes;
+    auto entry = std::make_unique<TFileObject>(
+        FormatDateText(date), date, isFolder ? 0 : static_cast<int64_t>(info.size), std::move(fileName),
+        isFolder, static_cast<int32_t>(attributes));
+    entry->Streams = ads.Streams;
+    return entry;
+}
+
+struct Hit final : TCheckedEntry {
+    std::unique_ptr<TFileObject> entry;
+};
+
+// The stream query of one folder or file entry, made ahead of its event, perhaps on another
+// thread: a folder entry names the subfolder, "." and ".." name nothing.
+class StreamCheck final : public TEntryChecker {
+public:
+    std::unique_ptr<TCheckedEntry> Check(const std::string& Path, const platform::DirEntry& Entry) override
+    {
+        if (Entry.isDotOrDotDot() || !ads_.ReadStreams(platform::ObjectRef(Entry)))
+            return nullptr;
+        const bool folder = Entry.isDirectory();
+        const platform::ObjectInfo info{Entry.attributes(), folder ? 0 : Entry.size(), Entry.lastWriteTime()};
+        std::string fileName = Path + std::string(Entry.name());
+        if (folder)
+            fileName += platform::PathSeparator;
+        auto hit = std::make_unique<Hit>();
+        hit->entry = makeEntry(std::move(fileName), folder, info, ads_);
+        return hit;
+    }
+
+private:
+    TADSObject ads_;
+};
+
+// The hit the store's own check left, if any.
+std::unique_ptr<TFileObject> takeHit(TMyFF& walker)
+{
+    const std::unique_ptr<TCheckedEntry> checked = walker.TakeChecked();
+    return checked ? std::move(static_cast<Hit&>(*checked).entry) : nullptr;
+}
+
+}  // namespace
+
+unsigned ScanThreads() { return 2 * platform::hardwareThreads(); }
+
 void Tmfs::Scan(myFFRecr Criteria)
 {
     Cancel = false;
@@ -62,19 +117,15 @@ void Tmfs::Scan(myFFRecr Criteria)
     FailedFolders = 0;
     Clear();
 
-    TADSObject ads;
     TMyFF walker;
-    ads_ = &ads;
     struct CleanUp {
-        Tmfs& store;
         std::vector<std::string>* folders;
         ~CleanUp()
         {
-            store.ads_ = nullptr;
             if (folders)
                 folders->clear();
         }
-    } cleanUp{*this, Criteria.Folders};
+    } cleanUp{Criteria.Folders};
 
     walker.CmpCaseSensitive = Criteria.CmpCaseSensitive;
     walker.SetIncludeMasks(Criteria.Masks);
@@ -95,6 +146,8 @@ void Tmfs::Scan(myFFRecr Criteria)
     };
     walker.SetCmpPatternCase(Criteria.CmpPatternCase);
     walker.OnStartFolder = [this](TMyFF&, const std::string& folder) { ExamineStartFolder(folder); };
+    walker.NewChecker = [] { return std::make_unique<StreamCheck>(); };
+    walker.Threads = Criteria.Threads > 0 ? Criteria.Threads : ScanThreads();
 
     if (!Criteria.Folders)
         return;
@@ -111,44 +164,30 @@ void Tmfs::Scan(myFFRecr Criteria)
 void Tmfs::ExamineStartFolder(const std::string& folder)
 {
     const platform::ObjectRef object(folder);
+    TADSObject ads;
     platform::ObjectInfo info;
-    if (!ads_->ReadStreams(object) || !platform::queryObjectInfo(object, info))
+    if (!ads.ReadStreams(object) || !platform::queryObjectInfo(object, info))
         return;
-    AddHit(platform::isRootPath(folder) ? folder : folder + platform::PathSeparator, true, info);
+    items_.push_back(
+        makeEntry(platform::isRootPath(folder) ? folder : folder + platform::PathSeparator, true, info, ads));
 }
 
 void Tmfs::DoAddPath(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData)
 {
-    if (!FindData.isDotOrDotDot() && ads_->ReadStreams(platform::ObjectRef(FindData))) {
-        platform::ObjectInfo info{FindData.attributes(), 0, FindData.lastWriteTime()};
-        AddHit(Path + std::string(FindData.name()) + platform::PathSeparator, true, info);
-    }
+    if (std::unique_ptr<TFileObject> hit = takeHit(Sender))
+        items_.push_back(std::move(hit));
     if (OnFound)
         OnFound(*this, Path, FindData);
     Sender.FindBreak = Cancel;
 }
 
-void Tmfs::DoAddFile(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData)
+void Tmfs::DoAddFile(TMyFF& Sender, const std::string&, const platform::DirEntry&)
 {
-    if (ads_->ReadStreams(platform::ObjectRef(FindData))) {
-        platform::ObjectInfo info{FindData.attributes(), FindData.size(), FindData.lastWriteTime()};
-        TotalSize += static_cast<int64_t>(info.size);
-        AddHit(Path + std::string(FindData.name()), false, info);
+    if (std::unique_ptr<TFileObject> hit = takeHit(Sender)) {
+        TotalSize += hit->Size;
+        items_.push_back(std::move(hit));
     }
     Sender.FindBreak = Cancel;
-}
-
-void Tmfs::AddHit(std::string fileName, bool isFolder, const platform::ObjectInfo& info)
-{
-    const double date = FileTimeToLocalDate(info.lastWriteTime);
-    const uint32_t attributes = ads_->DosAttributes
-                                    ? platform::withDosAttributes(info.attributes, *ads_->DosAttributes)
-                                    : info.attributes;
-    auto entry = std::make_unique<TFileObject>(
-        FormatDateText(date), date, isFolder ? 0 : static_cast<int64_t>(info.size), std::move(fileName),
-        isFolder, static_cast<int32_t>(attributes));
-    entry->Streams = ads_->Streams;
-    items_.push_back(std::move(entry));
 }
 
 void Tmfs::SortBy(unsigned Column, bool Ascending)

@@ -2,7 +2,8 @@
 # Builds everything and runs every test: the unit and widget tests, the tests on a real NTFS
 # volume (ntfs-3g, where FUSE is available) and a real Samba share, the end-to-end run of the
 # window under Xvfb, the installed files and the Debian package, the Windows cross build of the
-# scanner and the command line, and each fuzz target for a bounded time (scripts/fuzz.sh).
+# scanner and the command line, the scan's tests under the thread sanitizer, and each fuzz target
+# for a bounded time (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -19,5 +20,13 @@ cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64
 cmake --build build-mingw
 
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --timeout 600
+
+# The scan's worker threads under the thread sanitizer: the engine, platform and command-line
+# tests once more, in a build of their own. Any report ends the test with an error.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEN_WITH_GUI=OFF -DQEN_SANITIZE=thread
+cmake --build build-tsan --target platform_tests engine_tests cliUnits_test cliRun_test
+for t in platform/platform_tests engine/engine_tests cli/cliUnits_test cli/cliRun_test; do
+    TSAN_OPTIONS=halt_on_error=1 "build-tsan/tests/$t"
+done
 
 ./scripts/fuzz.sh
