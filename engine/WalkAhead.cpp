@@ -11,13 +11,15 @@ constexpr size_t MaxStepsAhead = 48;
 constexpr size_t MaxEntriesAhead = 8192;
 // Entries a worker takes at once.
 constexpr uint32_t CheckBlock = 8;
-// Unchecked entries that make it worth waking another thread.
-constexpr size_t WakeThreshold = 32;
+// Unchecked entries per thread at work that make it worth waking another.
+constexpr size_t WakeThreshold = 128;
+// Fewer unchecked entries than this in the walker's step are left to the walker.
+constexpr size_t SmallStep = 2 * CheckBlock;
 // A worker reads ahead before checking while fewer entries than this wait to be checked.
 constexpr size_t ReadAheadLowWater = 64;
-// How often the walker looks again at an entry another thread checks before it sleeps: a check
-// takes about a microsecond on a warm cache, sleeping and waking takes more.
-constexpr int SpinsBeforeSleep = 64;
+// How often the walker looks again at an entry another thread checks before it sleeps (about
+// 20 µs): a check takes a few microseconds on a warm cache, sleeping and waking takes more.
+constexpr int SpinsBeforeSleep = 512;
 
 // The entries of a step not yet taken, [front, back) in one word: the walker takes them from the
 // front as it reports them, workers from the back, so they meet only at the end.
@@ -36,7 +38,10 @@ void cpuRelax()
 
 struct WalkAhead::Queued {
     struct Slot {
-        std::atomic<bool> done{false};
+        // An entry in a worker's block is checked by the worker, unless the walker comes to it
+        // first: then the walker takes it back instead of waiting for a worker that may not run.
+        enum State : uint8_t { Open, Checking, Checked, Walkers };
+        std::atomic<uint8_t> state{Open};
         std::unique_ptr<TCheckedEntry> result;
         std::exception_ptr error;
     };
@@ -51,9 +56,13 @@ struct WalkAhead::Queued {
         return backOf(range) > frontOf(range) ? backOf(range) - frontOf(range) : 0;
     }
 
+    // On a worker, for an entry of its block.
     void check(uint32_t index, TEntryChecker& checker)
     {
         Slot& slot = slots[index];
+        uint8_t open = Slot::Open;
+        if (!slot.state.compare_exchange_strong(open, Slot::Checking))
+            return;
         if (step.reported[index]) {
             try {
                 slot.result = checker.Check(*step.folder, step.entries[index]);
@@ -61,7 +70,7 @@ struct WalkAhead::Queued {
                 slot.error = std::current_exception();
             }
         }
-        slot.done = true;
+        slot.state = Slot::Checked;
     }
 };
 
@@ -103,6 +112,9 @@ const WalkStep* WalkAhead::next()
         }
         if (!ordering_) {
             advanceOrder(lock);
+            // Reading is the walk's one part that cannot be shared: one thread reading ahead
+            // keeps the walker for reporting and checking, also in a chain of small folders.
+            wakeReader();
             continue;
         }
         walkerWaiting_ = true;
@@ -126,6 +138,11 @@ void WalkAhead::settle(size_t index)
             return;
         }
     }
+    uint8_t open = Queued::Slot::Open;
+    if (queued.slots[i].state.compare_exchange_strong(open, Queued::Slot::Walkers)) {
+        walkersOwn_ = index + 1;
+        return;
+    }
     waitUntilChecked(queued, index);
 }
 
@@ -148,17 +165,17 @@ std::unique_ptr<TCheckedEntry> WalkAhead::takeChecked(size_t index)
 
 void WalkAhead::waitUntilChecked(const Queued& queued, size_t index)
 {
-    const std::atomic<bool>& done = queued.slots[index].done;
+    const std::atomic<uint8_t>& state = queued.slots[index].state;
     for (int spin = 0; spin < SpinsBeforeSleep; ++spin) {
-        if (done)
+        if (state == Queued::Slot::Checked)
             return;
         cpuRelax();
     }
     std::unique_lock lock(mutex_);
-    // A worker that finishes a check looks at walkerWaiting_ after setting done: one of the two
+    // A worker that finishes a check looks at walkerWaiting_ after marking it: one of the two
     // sees the other's write (both are sequentially consistent), so no wake-up is lost.
     walkerWaiting_ = true;
-    walkerWakeUp_.wait(lock, [&] { return done.load(); });
+    walkerWakeUp_.wait(lock, [&] { return state == Queued::Slot::Checked; });
     walkerWaiting_ = false;
 }
 
@@ -193,8 +210,7 @@ void WalkAhead::advanceOrder(std::unique_lock<platform::Mutex>& lock)
     }
     if (walkerWaiting_)
         walkerWakeUp_.notify_one();
-    if (uncheckedAhead() >= WakeThreshold)
-        wakeWorker();
+    wakeWorkerIfBacklogged();
 }
 
 bool WalkAhead::orderMayAdvance() const
@@ -204,7 +220,9 @@ bool WalkAhead::orderMayAdvance() const
 
 std::shared_ptr<WalkAhead::Queued> WalkAhead::stepToCheck() const
 {
-    if (current_ && current_->remaining() > 0)
+    // The walker soon gets through a small step of its own; helping with it would only make it
+    // wait for the helper.
+    if (current_ && current_->remaining() >= SmallStep)
         return current_;
     for (const std::shared_ptr<Queued>& queued : ahead_)
         if (queued->remaining() > 0)
@@ -212,9 +230,9 @@ std::shared_ptr<WalkAhead::Queued> WalkAhead::stepToCheck() const
     return nullptr;
 }
 
-size_t WalkAhead::uncheckedAhead() const
+size_t WalkAhead::uncheckedAhead(bool withCurrent) const
 {
-    size_t count = current_ ? current_->remaining() : 0;
+    size_t count = withCurrent && current_ ? current_->remaining() : 0;
     for (const std::shared_ptr<Queued>& queued : ahead_)
         count += queued->remaining();
     return count;
@@ -229,9 +247,24 @@ bool WalkAhead::wakeIdleWorker()
     return true;
 }
 
-void WalkAhead::wakeWorker()
+void WalkAhead::wakeReader()
 {
-    if (options_.threads <= 1 || stopping_ || wakeIdleWorker())
+    const size_t working = workers_.size() - idleWorkers_ + wakeUpsPending_;
+    if (options_.threads <= 1 || stopping_ || working > 0 || wakeIdleWorker())
+        return;
+    if (workers_.size() + 1 < options_.threads)
+        workers_.emplace_back([this] { work(); });
+}
+
+// Another thread only when more entries wait than the threads at work will soon have checked: on
+// a warm cache a folder of a hundred entries is not worth waking three threads for, while on a
+// cold one the entries pile up and every thread gets to wait for the disk.
+void WalkAhead::wakeWorkerIfBacklogged()
+{
+    if (options_.threads <= 1 || stopping_)
+        return;
+    const size_t working = 1 + workers_.size() - idleWorkers_ + wakeUpsPending_;  // the walker too
+    if (uncheckedAhead(true) < WakeThreshold * working || wakeIdleWorker())
         return;
     if (idleWorkers_ == 0 && workers_.size() + 1 < options_.threads)
         workers_.emplace_back([this] { work(); });
@@ -253,13 +286,12 @@ void WalkAhead::work()
     while (!stopping_) {
         // Reading ahead comes first while little waits to be checked, so that the walker need not
         // wait for a listing.
-        if (orderMayAdvance() && uncheckedAhead() < ReadAheadLowWater) {
+        if (orderMayAdvance() && uncheckedAhead(false) < ReadAheadLowWater) {
             advanceOrder(lock);
             continue;
         }
         if (std::shared_ptr<Queued> queued = stepToCheck()) {
-            if (queued->remaining() >= CheckBlock + WakeThreshold)
-                wakeWorker();
+            wakeWorkerIfBacklogged();
             lock.unlock();
             checkFromBack(*queued, *checker);
             queued.reset();

@@ -68,9 +68,10 @@ private:
     void advanceOrder(std::unique_lock<platform::Mutex>& lock);
     bool orderMayAdvance() const;
     std::shared_ptr<Queued> stepToCheck() const;
-    size_t uncheckedAhead() const;
+    size_t uncheckedAhead(bool withCurrent) const;
     bool wakeIdleWorker();
-    void wakeWorker();
+    void wakeWorkerIfBacklogged();
+    void wakeReader();
     void checkFromBack(Queued& queued, TEntryChecker& checker);
     void waitUntilChecked(const Queued& queued, size_t index);
 

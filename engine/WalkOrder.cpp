@@ -1,5 +1,7 @@
 #include "engine/WalkOrder.h"
 
+#include <utility>
+
 namespace {
 
 // Folders kept open at once by a walk. Deeper levels close the folders farthest up and reopen
@@ -10,12 +12,10 @@ constexpr size_t OpenFolderBudget = 32;
 }  // namespace
 
 // A folder being walked: open (unless closed for the budget) while its subfolders are walked, so
-// they open relative to it.
+// they open relative to it. Its name is the folder above's subfolders[next - 1].
 struct WalkOrder::Frame {
     std::shared_ptr<platform::Directory> dir;
-    std::string name;  // within the folder above
     size_t pathLength = 0;  // of its path, with the separator
-    std::shared_ptr<const std::string> path;  // while it is being listed
     std::vector<std::string> subfolders;
     size_t next = 0;  // in subfolders
     bool listed = false;
@@ -33,13 +33,14 @@ bool WalkOrder::advance(WalkStep& step)
         started_ = true;
         std::shared_ptr<platform::Directory> root = platform::Directory::open(start_);
         if (!root) {
-            failed(step, {start_});
+            step.kind = WalkStep::Kind::FoldersFailed;
+            step.failedFolders = {start_};
             return true;
         }
         path_ = start_;
         if (path_.back() != platform::PathSeparator)
             path_ += platform::PathSeparator;
-        frames_.push_back(Frame{std::move(root), {}, path_.size(), {}, {}, 0, false});
+        frames_.push_back(Frame{std::move(root), path_.size(), {}, 0, false});
     }
     while (!frames_.empty()) {
         Frame& top = frames_.back();
@@ -48,49 +49,46 @@ bool WalkOrder::advance(WalkStep& step)
             return true;
         }
         if (top.next >= top.subfolders.size()) {
-            frames_.pop_back();
-            if (!frames_.empty())
-                path_.resize(frames_.back().pathLength);
+            popFrame();
             continue;
         }
         if (!top.dir && !reopenTop()) {
-            std::vector<std::string> lost;
+            step.kind = WalkStep::Kind::FoldersFailed;
             for (size_t i = top.next; i < top.subfolders.size(); ++i)
-                lost.push_back(path_ + top.subfolders[i]);
-            frames_.pop_back();
-            if (!frames_.empty())
-                path_.resize(frames_.back().pathLength);
-            failed(step, std::move(lost));
+                step.failedFolders.push_back(path_ + top.subfolders[i]);
+            popFrame();
             return true;
         }
-        std::string name = std::move(top.subfolders[top.next++]);
+        const std::string& name = top.subfolders[top.next++];
         std::shared_ptr<platform::Directory> child = top.dir->openChild(name);
         if (!child) {
-            failed(step, {path_ + name});
+            step.kind = WalkStep::Kind::FoldersFailed;
+            step.failedFolders = {path_ + name};
             return true;
         }
         path_ += name;
         path_ += platform::PathSeparator;
-        frames_.push_back(Frame{std::move(child), std::move(name), path_.size(), {}, {}, 0, false});
+        frames_.push_back(Frame{std::move(child), path_.size(), {}, 0, false});
         if (frames_.size() > OpenFolderBudget)
             frames_[frames_.size() - OpenFolderBudget].dir.reset();
     }
     return false;
 }
 
-// The next part of the top folder's listing, or the end of it.
+// The next part of the top folder's listing.
 void WalkOrder::listSome(Frame& frame, WalkStep& step)
 {
-    if (!frame.path)
-        frame.path = std::make_shared<const std::string>(path_);
-    step.folder = frame.path;
-    if (!platform::Directory::nextBatch(frame.dir, step.entries)) {
-        step.kind = WalkStep::Kind::ListingEnd;
-        frame.listed = true;
-        frame.path.reset();
+    if (!listingPath_)
+        listingPath_ = std::make_shared<const std::string>(path_);
+    step.kind = WalkStep::Kind::Entries;
+    step.folder = listingPath_;
+    if (haveReadAhead_) {
+        std::swap(step.entries, readAhead_);
+        haveReadAhead_ = false;
+    } else if (!platform::Directory::nextBatch(frame.dir, step.entries)) {
+        endListing(frame, step);  // nothing in it at all
         return;
     }
-    step.kind = WalkStep::Kind::Entries;
     step.reported.resize(step.entries.size());
     for (size_t i = 0; i < step.entries.size(); ++i) {
         const platform::DirEntry& entry = step.entries[i];
@@ -98,6 +96,23 @@ void WalkOrder::listSome(Frame& frame, WalkStep& step)
         if (step.reported[i] && recurse_ && entry.isDirectory() && !entry.isDotOrDotDot())
             frame.subfolders.emplace_back(entry.name());
     }
+    haveReadAhead_ = platform::Directory::nextBatch(frame.dir, readAhead_);
+    if (!haveReadAhead_)
+        endListing(frame, step);
+}
+
+void WalkOrder::endListing(Frame& frame, WalkStep& step)
+{
+    step.endsListing = true;
+    frame.listed = true;
+    listingPath_.reset();
+}
+
+void WalkOrder::popFrame()
+{
+    frames_.pop_back();
+    if (!frames_.empty())
+        path_.resize(frames_.back().pathLength);
 }
 
 // Opens the top folder again, closed for the budget, relative to the nearest folder above it
@@ -109,16 +124,11 @@ bool WalkOrder::reopenTop()
         --open;
     std::shared_ptr<platform::Directory> dir;  // only the folder just opened stays open
     for (size_t i = open + 1; i < frames_.size(); ++i) {
-        dir = (dir ? *dir : *frames_[open].dir).openChild(frames_[i].name);
+        const Frame& above = frames_[i - 1];
+        dir = (dir ? *dir : *frames_[open].dir).openChild(above.subfolders[above.next - 1]);
         if (!dir)
             return false;
     }
     frames_.back().dir = std::move(dir);
     return true;
-}
-
-void WalkOrder::failed(WalkStep& step, std::vector<std::string> folders)
-{
-    step.kind = WalkStep::Kind::FoldersFailed;
-    step.failedFolders = std::move(folders);
 }

@@ -194,17 +194,14 @@ void TMyFF::SearchFolder(const std::string& path)
     // The start folder's step always counts (a start folder that cannot be opened is a failed
     // folder); after it a break ends the walk.
     for (const WalkStep* step = walk.next(); step; step = FindBreak ? nullptr : walk.next()) {
-        switch (step->kind) {
-            case WalkStep::Kind::Entries:
-                subfolders += ReportEntries(*step);
-                break;
-            case WalkStep::Kind::ListingEnd:
-                AllOrdner += subfolders;
-                subfolders = 0;
-                break;
-            case WalkStep::Kind::FoldersFailed:
-                FailedFolders += static_cast<int32_t>(step->failedFolders.size());
-                break;
+        if (step->kind == WalkStep::Kind::FoldersFailed) {
+            FailedFolders += static_cast<int32_t>(step->failedFolders.size());
+            continue;
+        }
+        subfolders += ReportEntries(*step);
+        if (step->endsListing) {
+            AllOrdner += subfolders;
+            subfolders = 0;
         }
     }
     AllOrdner += subfolders;  // of a listing that a break ended
