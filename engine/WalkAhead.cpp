@@ -15,11 +15,16 @@ constexpr uint32_t CheckBlock = 8;
 constexpr size_t WakeThreshold = 128;
 // Fewer unchecked entries than this in the walker's step are left to the walker.
 constexpr size_t SmallStep = 2 * CheckBlock;
-// A worker reads ahead before checking while fewer entries than this wait to be checked.
-constexpr size_t ReadAheadLowWater = 64;
-// How often the walker looks again at an entry another thread checks before it sleeps (about
-// 20 µs): a check takes a few microseconds on a warm cache, sleeping and waking takes more.
+// A worker reads ahead before it checks while fewer steps or entries than these wait behind the
+// walker's: the walker should never have to wait for a listing.
+constexpr size_t ReadAheadSteps = 4;
+constexpr size_t ReadAheadEntries = 512;
+// How often the walker looks again for a step another thread reads before it sleeps (about
+// 20 µs): reading takes a few microseconds on a warm cache, sleeping and waking takes more.
 constexpr int SpinsBeforeSleep = 512;
+// How often it looks again at an entry a worker checks before it checks the entry itself (about
+// 5 µs, a few checks on a warm cache).
+constexpr int SpinsBeforeTakingOver = 128;
 
 // The entries of a step not yet taken, [front, back) in one word: the walker takes them from the
 // front as it reports them, workers from the back, so they meet only at the end.
@@ -39,7 +44,8 @@ void cpuRelax()
 struct WalkAhead::Queued {
     struct Slot {
         // An entry in a worker's block is checked by the worker, unless the walker comes to it
-        // first: then the walker takes it back instead of waiting for a worker that may not run.
+        // first; and a check that takes the worker long (it may have lost its processor) the
+        // walker makes itself instead of waiting for it.
         enum State : uint8_t { Open, Checking, Checked, Walkers };
         std::atomic<uint8_t> state{Open};
         std::unique_ptr<TCheckedEntry> result;
@@ -48,7 +54,39 @@ struct WalkAhead::Queued {
 
     WalkStep step;
     std::unique_ptr<Slot[]> slots;  // for the entries of a walk with checks
+    size_t slotCount = 0;  // in use
+    size_t slotCapacity = 0;
     std::atomic<uint64_t> unchecked{0};
+    // The queue or the walker holds a step, and each worker checking it; the last one lets go of it.
+    std::atomic<int> holders{0};
+
+    void prepareChecks()
+    {
+        slotCount = step.entries.size();
+        if (slotCount > slotCapacity) {
+            slots.reset(new Slot[slotCount]);
+            slotCapacity = slotCount;
+        }
+        unchecked = packRange(0, static_cast<uint32_t>(slotCount));
+    }
+
+    // Ready for the next step; what is left of this one goes (it may close a folder).
+    void clear()
+    {
+        for (size_t i = 0; i < slotCount; ++i) {
+            slots[i].state = Slot::Open;
+            slots[i].result.reset();
+            slots[i].error = nullptr;
+        }
+        slotCount = 0;
+        unchecked = 0;
+        step.kind = WalkStep::Kind::Entries;
+        step.folder.reset();
+        step.entries.clear();
+        step.reported.clear();
+        step.endsListing = false;
+        step.failedFolders.clear();
+    }
 
     size_t remaining() const
     {
@@ -70,7 +108,11 @@ struct WalkAhead::Queued {
                 slot.error = std::current_exception();
             }
         }
-        slot.state = Slot::Checked;
+        uint8_t checking = Slot::Checking;
+        if (!slot.state.compare_exchange_strong(checking, Slot::Checked)) {
+            slot.result.reset();  // the walker made it meanwhile
+            slot.error = nullptr;
+        }
     }
 };
 
@@ -91,12 +133,20 @@ WalkAhead::~WalkAhead()
 
 const WalkStep* WalkAhead::next()
 {
-    std::shared_ptr<Queued> finished;  // let go of after the lock: it may close a folder
+    struct Finished {  // let go of after the lock: it may close a folder
+        WalkAhead& walk;
+        Queued* step;
+        ~Finished()
+        {
+            if (step)
+                walk.release(step);
+        }
+    } finished{*this, nullptr};
     std::unique_lock lock(mutex_);
-    finished = std::move(current_);
+    finished.step = std::exchange(current_, nullptr);
     for (;;) {
         if (!ahead_.empty()) {
-            current_ = std::move(ahead_.front());
+            current_ = ahead_.front();
             ahead_.pop_front();
             entriesAhead_ -= current_->step.entries.size();
             // Room to read ahead again; waking a worker for each step would cost more than
@@ -117,45 +167,57 @@ const WalkStep* WalkAhead::next()
             wakeReader();
             continue;
         }
-        walkerWaiting_ = true;
+        // Another thread reads the next step: that takes a few microseconds, waiting for a
+        // wake-up more.
+        const uint64_t before = stepsRead_;
+        lock.unlock();
+        for (int spin = 0; spin < SpinsBeforeSleep && stepsRead_ == before; ++spin)
+            cpuRelax();
+        lock.lock();
+        walkerAwaitsStep_ = true;
         walkerWakeUp_.wait(lock, [&] { return !ahead_.empty() || !ordering_; });
-        walkerWaiting_ = false;
+        walkerAwaitsStep_ = false;
     }
 }
 
-void WalkAhead::settle(size_t index)
+const platform::DirEntry& WalkAhead::settle(size_t index)
 {
     Queued& queued = *current_;
-    walkersOwn_ = 0;
-    if (!queued.slots)
-        return;
+    const platform::DirEntry& entry = queued.step.entries[index];
+    walkersEntry_ = nullptr;
+    if (queued.slotCount == 0)
+        return entry;
     const auto i = static_cast<uint32_t>(index);
     uint64_t range = queued.unchecked.load();
     while (frontOf(range) <= i && i < backOf(range)) {
         // Entries before it that nobody took are not needed any more: the walker is past them.
-        if (queued.unchecked.compare_exchange_weak(range, packRange(i + 1, backOf(range)))) {
-            walkersOwn_ = index + 1;
-            return;
-        }
+        if (queued.unchecked.compare_exchange_weak(range, packRange(i + 1, backOf(range))))
+            return *(walkersEntry_ = &entry);
     }
-    uint8_t open = Queued::Slot::Open;
-    if (queued.slots[i].state.compare_exchange_strong(open, Queued::Slot::Walkers)) {
-        walkersOwn_ = index + 1;
-        return;
+    Queued::Slot& slot = queued.slots[i];
+    uint8_t state = Queued::Slot::Open;
+    if (slot.state.compare_exchange_strong(state, Queued::Slot::Walkers))
+        return *(walkersEntry_ = &entry);
+    for (int spin = 0; spin < SpinsBeforeTakingOver && state == Queued::Slot::Checking; ++spin) {
+        cpuRelax();
+        state = slot.state;
     }
-    waitUntilChecked(queued, index);
+    if (state == Queued::Slot::Checking && slot.state.compare_exchange_strong(state, Queued::Slot::Walkers)) {
+        walkersCopy_ = entry.unsharedCopy();  // the worker may still be reading into the entry
+        return *(walkersEntry_ = &walkersCopy_);
+    }
+    return entry;  // checked
 }
 
 std::unique_ptr<TCheckedEntry> WalkAhead::takeChecked(size_t index)
 {
     Queued& queued = *current_;
-    if (!queued.slots)
+    if (queued.slotCount == 0)
         return nullptr;
-    if (walkersOwn_ == index + 1) {
-        walkersOwn_ = 0;  // a second take finds nothing
+    if (const platform::DirEntry* entry = std::exchange(walkersEntry_, nullptr)) {
         if (!walkerChecker_)
             walkerChecker_ = options_.newChecker();
-        return walkerChecker_->Check(*queued.step.folder, queued.step.entries[index]);
+        return walkerChecker_->Check(*queued.step.folder, *entry);
     }
     Queued::Slot& slot = queued.slots[index];
     if (slot.error)
@@ -163,54 +225,56 @@ std::unique_ptr<TCheckedEntry> WalkAhead::takeChecked(size_t index)
     return std::move(slot.result);
 }
 
-void WalkAhead::waitUntilChecked(const Queued& queued, size_t index)
-{
-    const std::atomic<uint8_t>& state = queued.slots[index].state;
-    for (int spin = 0; spin < SpinsBeforeSleep; ++spin) {
-        if (state == Queued::Slot::Checked)
-            return;
-        cpuRelax();
-    }
-    std::unique_lock lock(mutex_);
-    // A worker that finishes a check looks at walkerWaiting_ after marking it: one of the two
-    // sees the other's write (both are sequentially consistent), so no wake-up is lost.
-    walkerWaiting_ = true;
-    walkerWakeUp_.wait(lock, [&] { return state == Queued::Slot::Checked; });
-    walkerWaiting_ = false;
-}
-
 // Reads the next step on this thread; the lock is let go of meanwhile.
 void WalkAhead::advanceOrder(std::unique_lock<platform::Mutex>& lock)
 {
     ordering_ = true;
+    if (spare_.empty()) {
+        steps_.push_back(std::make_unique<Queued>());
+        spare_.push_back(steps_.back().get());
+    }
+    Queued* queued = spare_.back();
+    spare_.pop_back();
     lock.unlock();
-    auto queued = std::make_shared<Queued>();
     bool more = false;
     std::exception_ptr error;
     try {
         more = order_.advance(queued->step);
-        const size_t count = queued->step.entries.size();
-        if (more && queued->step.kind == WalkStep::Kind::Entries && options_.newChecker) {
-            queued->slots.reset(new Queued::Slot[count]);
-            queued->unchecked = packRange(0, static_cast<uint32_t>(count));
-        }
+        if (more && queued->step.kind == WalkStep::Kind::Entries && options_.newChecker)
+            queued->prepareChecks();
     } catch (...) {
         error = std::current_exception();
     }
+    if (!more)
+        queued->clear();
     lock.lock();
     ordering_ = false;
+    ++stepsRead_;
     if (error) {
         orderError_ = error;
         orderEnded_ = true;
-    } else if (more) {
-        entriesAhead_ += queued->step.entries.size();
-        ahead_.push_back(std::move(queued));
-    } else {
+    } else if (!more) {
         orderEnded_ = true;
     }
-    if (walkerWaiting_)
+    if (more) {
+        queued->holders = 1;
+        entriesAhead_ += queued->step.entries.size();
+        ahead_.push_back(queued);
+    } else {
+        spare_.push_back(queued);
+    }
+    if (walkerAwaitsStep_)
         walkerWakeUp_.notify_one();
     wakeWorkerIfBacklogged();
+}
+
+void WalkAhead::release(Queued* queued)
+{
+    if (queued->holders.fetch_sub(1) != 1)
+        return;
+    queued->clear();
+    std::lock_guard lock(mutex_);
+    spare_.push_back(queued);
 }
 
 bool WalkAhead::orderMayAdvance() const
@@ -218,22 +282,25 @@ bool WalkAhead::orderMayAdvance() const
     return !ordering_ && !orderEnded_ && ahead_.size() < MaxStepsAhead && entriesAhead_ < MaxEntriesAhead;
 }
 
-std::shared_ptr<WalkAhead::Queued> WalkAhead::stepToCheck() const
+// The step read last first, as far from the walker as can be: two threads working in one folder
+// share its open file, and the kernel's count of its users then moves between their processors
+// with every call. The walker's own step only when nothing else is left.
+WalkAhead::Queued* WalkAhead::stepToCheck() const
 {
+    for (auto it = ahead_.rbegin(); it != ahead_.rend(); ++it)
+        if ((*it)->remaining() > 0)
+            return *it;
     // The walker soon gets through a small step of its own; helping with it would only make it
     // wait for the helper.
     if (current_ && current_->remaining() >= SmallStep)
         return current_;
-    for (const std::shared_ptr<Queued>& queued : ahead_)
-        if (queued->remaining() > 0)
-            return queued;
     return nullptr;
 }
 
 size_t WalkAhead::uncheckedAhead(bool withCurrent) const
 {
     size_t count = withCurrent && current_ ? current_->remaining() : 0;
-    for (const std::shared_ptr<Queued>& queued : ahead_)
+    for (const Queued* queued : ahead_)
         count += queued->remaining();
     return count;
 }
@@ -286,15 +353,17 @@ void WalkAhead::work()
     while (!stopping_) {
         // Reading ahead comes first while little waits to be checked, so that the walker need not
         // wait for a listing.
-        if (orderMayAdvance() && uncheckedAhead(false) < ReadAheadLowWater) {
+        if (orderMayAdvance()
+            && (ahead_.size() < ReadAheadSteps || uncheckedAhead(false) < ReadAheadEntries)) {
             advanceOrder(lock);
             continue;
         }
-        if (std::shared_ptr<Queued> queued = stepToCheck()) {
+        if (Queued* queued = stepToCheck()) {
+            ++queued->holders;
             wakeWorkerIfBacklogged();
             lock.unlock();
             checkFromBack(*queued, *checker);
-            queued.reset();
+            release(queued);
             lock.lock();
             continue;
         }
@@ -310,27 +379,19 @@ void WalkAhead::work()
     }
 }
 
+// One block of entries from the back of the step; then the worker looks again at what is most
+// needed.
 void WalkAhead::checkFromBack(Queued& queued, TEntryChecker& checker)
 {
     uint64_t range = queued.unchecked.load();
-    for (;;) {
-        uint32_t begin = 0, back = 0;
-        do {
-            const uint32_t front = frontOf(range);
-            back = backOf(range);
-            if (back <= front)
-                return;
-            begin = back - front > CheckBlock ? back - CheckBlock : front;
-        } while (!queued.unchecked.compare_exchange_weak(range, packRange(frontOf(range), begin)));
-        for (uint32_t i = begin; i < back; ++i) {
-            if (stopping_.load(std::memory_order_relaxed))
-                return;
-            queued.check(i, checker);
-            if (walkerWaiting_) {
-                std::lock_guard lock(mutex_);
-                walkerWakeUp_.notify_one();
-            }
-        }
-        range = queued.unchecked.load();
-    }
+    uint32_t begin = 0, back = 0;
+    do {
+        const uint32_t front = frontOf(range);
+        back = backOf(range);
+        if (back <= front)
+            return;
+        begin = back - front > CheckBlock ? back - CheckBlock : front;
+    } while (!queued.unchecked.compare_exchange_weak(range, packRange(frontOf(range), begin)));
+    for (uint32_t i = begin; i < back && !stopping_.load(std::memory_order_relaxed); ++i)
+        queued.check(i, checker);
 }

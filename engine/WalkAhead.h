@@ -2,7 +2,9 @@
 // stream query) on worker threads, while the walker takes the steps one by one on its own thread
 // and reports them: its events, counters and filters see the walk one thread would make.
 //
-// Only a few steps are read ahead, so memory does not grow with the tree. An entry that no other
+// Only a few steps are read ahead, so memory does not grow with the tree, and their buffers are
+// used again: memory allocated on one thread and freed on another makes the threads queue up
+// for the allocator (glibc's arenas), which costs more than the work shared. An entry that no other
 // thread has taken when the walker comes to it is checked on the walker's thread; so with one
 // thread each entry is checked just before its event, as a plain walk does, and a tree of small
 // folders (a deep chain) does not wake the workers at all: handing five entries to another thread
@@ -54,10 +56,11 @@ public:
     // The next step, or null when the walk is complete; valid until the next call. Rethrows what
     // reading the walk threw on another thread.
     const WalkStep* next();
-    // Entry `index` of the step next() gave last becomes the walker's: a check another thread is
-    // making of it is waited for, and no other thread starts one. Before the walker looks at the
-    // entry, since an entry is used by one thread at a time. Entries in step order.
-    void settle(size_t index);
+    // Entry `index` of the step next() gave last becomes the walker's, to look at before it does:
+    // no other thread starts a check of it, one that is being made is waited for a little, and
+    // taken over when it takes longer. The entry to use (a copy when taken over: an entry is used
+    // by one thread at a time). Entries in step order.
+    const platform::DirEntry& settle(size_t index);
     // The check of the entry settled last: made here, at the first take, when no other thread
     // made it. Rethrows what the check threw.
     std::unique_ptr<TCheckedEntry> takeChecked(size_t index);
@@ -66,31 +69,35 @@ private:
     struct Queued;
     void work();
     void advanceOrder(std::unique_lock<platform::Mutex>& lock);
+    void release(Queued* queued);
     bool orderMayAdvance() const;
-    std::shared_ptr<Queued> stepToCheck() const;
+    Queued* stepToCheck() const;
     size_t uncheckedAhead(bool withCurrent) const;
     bool wakeIdleWorker();
     void wakeWorkerIfBacklogged();
     void wakeReader();
     void checkFromBack(Queued& queued, TEntryChecker& checker);
-    void waitUntilChecked(const Queued& queued, size_t index);
 
     WalkOrder order_;  // advanced by one thread at a time: the one that set ordering_
     const WalkOptions options_;
     platform::Mutex mutex_;
     platform::ConditionVariable workAvailable_;  // workers wait on it
     platform::ConditionVariable walkerWakeUp_;  // the walker waits on it, for a step or a check
-    std::deque<std::shared_ptr<Queued>> ahead_;  // read, not yet taken by the walker
+    std::vector<std::unique_ptr<Queued>> steps_;  // every step object; the ones below point here
+    std::vector<Queued*> spare_;
+    std::deque<Queued*> ahead_;  // read, not yet taken by the walker
     size_t entriesAhead_ = 0;  // in ahead_
-    std::shared_ptr<Queued> current_;  // the walker's step
+    Queued* current_ = nullptr;  // the walker's step
     bool ordering_ = false;
+    std::atomic<uint64_t> stepsRead_{0};  // so that the walker can see a step come without the lock
     bool orderEnded_ = false;
     std::exception_ptr orderError_;
     std::atomic<bool> stopping_{false};
-    std::atomic<bool> walkerWaiting_{false};
+    bool walkerAwaitsStep_ = false;
     size_t idleWorkers_ = 0;
     size_t wakeUpsPending_ = 0;  // idle workers woken that have not run yet
     std::vector<platform::Thread> workers_;
     std::unique_ptr<TEntryChecker> walkerChecker_;
-    size_t walkersOwn_ = 0;  // 1 + the index of the entry settled for the walker to check, or 0
+    const platform::DirEntry* walkersEntry_ = nullptr;  // settled for the walker to check
+    platform::DirEntry walkersCopy_;
 };

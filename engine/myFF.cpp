@@ -215,9 +215,8 @@ int32_t TMyFF::ReportEntries(const WalkStep& step)
     for (size_t i = 0; i < step.entries.size() && !FindBreak; ++i) {
         if (!step.reported[i])
             continue;
-        walk_->settle(i);
+        const platform::DirEntry& entry = walk_->settle(i);
         reporting_ = i;
-        const platform::DirEntry& entry = step.entries[i];
         if (entry.isDirectory() || entry.isDotOrDotDot()) {
             if (OnAddPath)
                 OnAddPath(*this, path, entry);

@@ -114,6 +114,9 @@ public:
     uint32_t attributes() const;
     uint64_t size() const;
     FileTime lastWriteTime() const;
+    // The same entry without what it has read of the file data so far: for a thread that takes
+    // over an entry another thread may still be reading into.
+    DirEntry unsharedCopy() const;
 
 private:
     friend class Directory;
@@ -137,18 +140,25 @@ private:
 };
 
 // Entries of a listing read in one piece, in listing order, for a walk that hands them to other
-// threads: the entries stay valid, and their folder open, while the batch lives.
+// threads: the entries stay valid, and their folder open, until the batch is cleared or read
+// into again. A batch keeps its buffers for the next read: a walk reuses a few of them.
 class DirBatch {
 public:
     size_t size() const { return entries_.size(); }
     const DirEntry& operator[](size_t i) const { return entries_[i]; }
+    // Lets go of the entries and their folder.
+    void clear()
+    {
+        entries_.clear();
+        dir_.reset();
+    }
 
 private:
     friend class Directory;
     std::shared_ptr<const Directory> dir_;
     std::vector<DirEntry> entries_;
 #ifndef _WIN32
-    std::unique_ptr<char[]> records_;  // what the entries' names point into
+    std::unique_ptr<char[]> records_;  // one read of the listing, which the names point into
 #endif
 };
 

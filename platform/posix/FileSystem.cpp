@@ -202,6 +202,16 @@ uint32_t DirEntry::attributes() const
     return info_.attributes;
 }
 uint64_t DirEntry::size() const { return info().size; }
+
+DirEntry DirEntry::unsharedCopy() const
+{
+    DirEntry copy;
+    copy.dir_ = dir_;
+    copy.name_ = name_;
+    copy.type_ = type_;
+    return copy;
+}
+
 FileTime DirEntry::lastWriteTime() const { return info().lastWriteTime; }
 
 const ObjectInfo& DirEntry::info() const
@@ -273,19 +283,13 @@ bool Directory::next(DirEntry& entry)
 
 bool Directory::nextBatch(const std::shared_ptr<Directory>& dir, DirBatch& batch)
 {
-    batch.entries_.clear();
-    batch.records_.reset();
-    batch.dir_ = dir;
-    // Read into a buffer of the thread's own, then keep only what was read: a batch may wait a
-    // while for its turn, and most listings are far smaller than the buffer.
-    thread_local const std::unique_ptr<char[]> buffer(new char[ListingBufferSize]);
-    const long n = syscall(SYS_getdents64, dir->fd_, buffer.get(), ListingBufferSize);
-    if (n <= 0) {
-        batch.dir_.reset();
+    batch.clear();
+    if (!batch.records_)
+        batch.records_.reset(new char[ListingBufferSize]);  // only what a read fills is ever touched
+    const long n = syscall(SYS_getdents64, dir->fd_, batch.records_.get(), ListingBufferSize);
+    if (n <= 0)
         return false;
-    }
-    batch.records_.reset(new char[static_cast<size_t>(n)]);
-    std::memcpy(batch.records_.get(), buffer.get(), static_cast<size_t>(n));
+    batch.dir_ = dir;
     for (long offset = 0; offset < n;) {
         const auto* d = reinterpret_cast<const LinuxDirent64*>(batch.records_.get() + offset);
         offset += d->d_reclen;
