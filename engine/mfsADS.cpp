@@ -225,7 +225,11 @@ namespace {
 // than to sort.
 class TextArena {
 public:
-    explicit TextArena(size_t count) { ends_.reserve(count); }
+    TextArena(size_t count, size_t bytes)
+    {
+        ends_.reserve(count);
+        bytes_.reserve(bytes);  // growing by doubling would copy and touch fresh pages twice over
+    }
     std::string& buffer() { return bytes_; }
     void endText() { ends_.push_back(bytes_.size()); }
     std::string_view operator[](size_t i) const
@@ -259,14 +263,35 @@ std::pair<uint64_t, uint64_t> keyHead(std::string_view key, size_t from)
 void Tmfs::sortByText(bool ascending, bool byStreams)
 {
     const size_t count = items_.size();
-    TextArena keys(count), joined(byStreams ? count : 0);
+    // Each text is behind two pointers (the entry, then its text), which cost more to follow than
+    // the rest of the sort: they are followed once, a few entries ahead of their use, so that the
+    // memory fetches several at a time.
+    constexpr size_t Ahead = 16;
+    std::vector<std::string_view> texts(count);
+    TextArena joined(byStreams ? count : 0, 0);
+    size_t textBytes = 0;
     for (size_t i = 0; i < count; ++i) {
+        if (i + Ahead < count)
+            __builtin_prefetch(items_[i + Ahead].get());
         if (byStreams) {
             for (const TStreamRecord& stream : items_[i]->Streams)
                 joined.buffer() += stream.RawName;
             joined.endText();
+        } else {
+            texts[i] = items_[i]->FileName;
+            textBytes += texts[i].size();
         }
-        AppendPrimarySortKey(byStreams ? joined[i] : items_[i]->FileName, keys.buffer());
+    }
+    if (byStreams) {
+        for (size_t i = 0; i < count; ++i)
+            texts[i] = joined[i];
+        textBytes = joined.buffer().size();
+    }
+    TextArena keys(count, textBytes);  // a key is as long as its text where the text is ASCII
+    for (size_t i = 0; i < count; ++i) {
+        if (i + Ahead < count)
+            __builtin_prefetch(texts[i + Ahead].data());
+        AppendPrimarySortKey(texts[i], keys.buffer());
         keys.endText();
     }
     size_t shared = count ? keys[0].size() : 0;
@@ -283,13 +308,12 @@ void Tmfs::sortByText(bool ascending, bool byStreams)
     std::vector<Keyed> order(count);
     for (size_t i = 0; i < count; ++i)
         order[i] = {keyHead(keys[i], shared), i};
-    const auto text = [&](size_t i) { return byStreams ? joined[i] : std::string_view(items_[i]->FileName); };
     std::sort(order.begin(), order.end(), [&](const Keyed& a, const Keyed& b) {
         int r = a.head < b.head ? -1 : a.head > b.head ? 1 : 0;
         if (r == 0)
             r = keys[a.index].compare(keys[b.index]);
         if (r == 0)
-            r = CompareTextIgnoreCase(text(a.index), text(b.index));
+            r = CompareTextIgnoreCase(texts[a.index], texts[b.index]);
         return ascending ? r < 0 : r > 0;
     });
     // Nothing is moved before everything that may fail has been done: the store stays whole.
