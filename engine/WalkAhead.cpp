@@ -7,12 +7,14 @@ namespace {
 
 // Steps read ahead of the walker at most, and their entries. Each step may hold its folder open,
 // beside the walk's own open folders (WalkOrder).
-constexpr size_t MaxStepsAhead = 48;
+constexpr size_t MaxStepsAhead = 32;
 constexpr size_t MaxEntriesAhead = 8192;
 // Entries a worker takes at once.
 constexpr uint32_t CheckBlock = 8;
 // Unchecked entries per thread at work that make it worth waking another.
 constexpr size_t WakeThreshold = 128;
+// Folders the walk will enter soon that workers open and start to read ahead of it.
+constexpr size_t FoldersReadAhead = 8;
 // Fewer unchecked entries than this in the walker's step are left to the walker.
 constexpr size_t SmallStep = 2 * CheckBlock;
 // A worker reads ahead before it checks while fewer steps or entries than these wait behind the
@@ -116,9 +118,20 @@ struct WalkAhead::Queued {
     }
 };
 
+struct WalkAhead::FolderTask {
+    UpcomingFolder folder;
+    FolderReadAhead readAhead;
+    enum State { Waiting, Reading, Read, Abandoned } state = Waiting;
+};
+
 WalkAhead::WalkAhead(std::string folder, WalkOptions options)
     : order_(std::move(folder), options.recurse, options.doHidden), options_(std::move(options))
-{}
+{
+    if (options_.threads > 1 && options_.newChecker)
+        order_.TakeReadAhead = [this](const std::string& path, FolderReadAhead& folder) {
+            return takeReadAhead(path, folder);
+        };
+}
 
 WalkAhead::~WalkAhead()
 {
@@ -242,6 +255,8 @@ void WalkAhead::advanceOrder(std::unique_lock<platform::Mutex>& lock)
         more = order_.advance(queued->step);
         if (more && queued->step.kind == WalkStep::Kind::Entries && options_.newChecker)
             queued->prepareChecks();
+        if (order_.TakeReadAhead)
+            order_.upcoming(FoldersReadAhead, upcoming_);
     } catch (...) {
         error = std::current_exception();
     }
@@ -265,7 +280,74 @@ void WalkAhead::advanceOrder(std::unique_lock<platform::Mutex>& lock)
     }
     if (walkerAwaitsStep_)
         walkerWakeUp_.notify_one();
+    nameUpcomingFolders(lock);
     wakeWorkerIfBacklogged();
+}
+
+void WalkAhead::nameUpcomingFolders(std::unique_lock<platform::Mutex>&)
+{
+    for (UpcomingFolder& folder : upcoming_) {
+        const auto [task, added] = foldersAhead_.try_emplace(folder.path);
+        if (!added)
+            continue;
+        task->second.folder = std::move(folder);
+        foldersToRead_.push_back(task->first);
+    }
+    upcoming_.clear();
+    if (!foldersToRead_.empty())
+        wakeIdleWorker();
+}
+
+// Opens the folder named first and reads the first part of its listing; the lock is let go of
+// meanwhile.
+void WalkAhead::readFolderAhead(std::unique_lock<platform::Mutex>& lock)
+{
+    const std::string path = std::move(foldersToRead_.front());
+    foldersToRead_.pop_front();
+    const auto found = foldersAhead_.find(path);
+    if (found == foldersAhead_.end() || found->second.state != FolderTask::Waiting)
+        return;  // the walk got there first
+    FolderTask& task = found->second;
+    task.state = FolderTask::Reading;
+    if (!spareBatches_.empty()) {
+        std::swap(task.readAhead.first, spareBatches_.back());
+        spareBatches_.pop_back();
+    }
+    lock.unlock();
+    FolderReadAhead& readAhead = task.readAhead;  // the map's nodes stay where they are
+    readAhead.dir = task.folder.parent->openChild(task.folder.name);
+    readAhead.haveFirst = readAhead.dir && platform::Directory::nextBatch(readAhead.dir, readAhead.first);
+    task.folder.parent.reset();
+    lock.lock();
+    if (task.state == FolderTask::Abandoned) {
+        readAhead.first.clear();
+        spareBatches_.push_back(std::move(readAhead.first));
+        foldersAhead_.erase(path);  // by its key: adding others may have moved the iterators
+    } else {
+        task.state = FolderTask::Read;
+    }
+}
+
+bool WalkAhead::takeReadAhead(const std::string& path, FolderReadAhead& folder)
+{
+    std::unique_lock lock(mutex_);
+    const auto found = foldersAhead_.find(path);
+    if (found == foldersAhead_.end())
+        return false;
+    FolderTask& task = found->second;
+    if (task.state == FolderTask::Reading) {
+        task.state = FolderTask::Abandoned;  // opened again here rather than waited for
+        return false;
+    }
+    const bool read = task.state == FolderTask::Read;
+    if (read) {
+        folder.dir = std::move(task.readAhead.dir);
+        folder.haveFirst = task.readAhead.haveFirst;
+        std::swap(folder.first, task.readAhead.first);
+        spareBatches_.push_back(std::move(task.readAhead.first));
+    }
+    foldersAhead_.erase(found);
+    return read;
 }
 
 void WalkAhead::release(Queued* queued)
@@ -356,6 +438,10 @@ void WalkAhead::work()
         if (orderMayAdvance()
             && (ahead_.size() < ReadAheadSteps || uncheckedAhead(false) < ReadAheadEntries)) {
             advanceOrder(lock);
+            continue;
+        }
+        if (!foldersToRead_.empty()) {
+            readFolderAhead(lock);
             continue;
         }
         if (Queued* queued = stepToCheck()) {

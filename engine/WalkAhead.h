@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/WalkOrder.h"
@@ -67,6 +68,7 @@ public:
 
 private:
     struct Queued;
+    struct FolderTask;
     void work();
     void advanceOrder(std::unique_lock<platform::Mutex>& lock);
     void release(Queued* queued);
@@ -77,6 +79,9 @@ private:
     void wakeWorkerIfBacklogged();
     void wakeReader();
     void checkFromBack(Queued& queued, TEntryChecker& checker);
+    void nameUpcomingFolders(std::unique_lock<platform::Mutex>& lock);
+    void readFolderAhead(std::unique_lock<platform::Mutex>& lock);
+    bool takeReadAhead(const std::string& path, FolderReadAhead& folder);
 
     WalkOrder order_;  // advanced by one thread at a time: the one that set ordering_
     const WalkOptions options_;
@@ -97,6 +102,11 @@ private:
     size_t idleWorkers_ = 0;
     size_t wakeUpsPending_ = 0;  // idle workers woken that have not run yet
     std::vector<platform::Thread> workers_;
+    // Folders read ahead of the walk, by their path; the ones still to read in the order named.
+    std::unordered_map<std::string, FolderTask> foldersAhead_;
+    std::deque<std::string> foldersToRead_;
+    std::vector<platform::DirBatch> spareBatches_;
+    std::vector<UpcomingFolder> upcoming_;  // of the thread reading the walk
     std::unique_ptr<TEntryChecker> walkerChecker_;
     const platform::DirEntry* walkersEntry_ = nullptr;  // settled for the walker to check
     platform::DirEntry walkersCopy_;

@@ -1,5 +1,6 @@
 #include "engine/WalkOrder.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -18,6 +19,7 @@ struct WalkOrder::Frame {
     size_t pathLength = 0;  // of its path, with the separator
     std::vector<std::string> subfolders;
     size_t next = 0;  // in subfolders
+    size_t named = 0;  // subfolders named by upcoming()
     bool listed = false;
 };
 
@@ -40,7 +42,7 @@ bool WalkOrder::advance(WalkStep& step)
         path_ = start_;
         if (path_.back() != platform::PathSeparator)
             path_ += platform::PathSeparator;
-        frames_.push_back(Frame{std::move(root), path_.size(), {}, 0, false});
+        frames_.push_back(Frame{std::move(root), path_.size(), {}, 0, 0, false});
     }
     while (!frames_.empty()) {
         Frame& top = frames_.back();
@@ -59,8 +61,9 @@ bool WalkOrder::advance(WalkStep& step)
             popFrame();
             return true;
         }
+        const bool named = top.next < top.named;
         const std::string& name = top.subfolders[top.next++];
-        std::shared_ptr<platform::Directory> child = top.dir->openChild(name);
+        std::shared_ptr<platform::Directory> child = openChild(top, name, named);
         if (!child) {
             step.kind = WalkStep::Kind::FoldersFailed;
             step.failedFolders = {path_ + name};
@@ -68,11 +71,45 @@ bool WalkOrder::advance(WalkStep& step)
         }
         path_ += name;
         path_ += platform::PathSeparator;
-        frames_.push_back(Frame{std::move(child), path_.size(), {}, 0, false});
+        frames_.push_back(Frame{std::move(child), path_.size(), {}, 0, 0, false});
         if (frames_.size() > OpenFolderBudget)
             frames_[frames_.size() - OpenFolderBudget].dir.reset();
     }
     return false;
+}
+
+// A subfolder of `frame`, read ahead by another thread if it was, else opened here. Only folders
+// upcoming() named can have been.
+std::shared_ptr<platform::Directory> WalkOrder::openChild(Frame& frame, const std::string& name, bool named)
+{
+    if (named && TakeReadAhead) {
+        FolderReadAhead readAhead;
+        std::swap(readAhead.first, readAhead_);  // a buffer for the next one read ahead
+        const bool taken = TakeReadAhead(path_ + name, readAhead);
+        std::swap(readAhead.first, readAhead_);
+        if (taken && readAhead.dir) {
+            haveReadAhead_ = readAhead.haveFirst;
+            return std::move(readAhead.dir);
+        }
+    }
+    return frame.dir->openChild(name);
+}
+
+void WalkOrder::upcoming(size_t count, std::vector<UpcomingFolder>& out)
+{
+    out.clear();
+    size_t seen = 0;
+    for (size_t f = frames_.size(); f-- > 0 && seen < count;) {
+        Frame& frame = frames_[f];
+        const std::string_view path = std::string_view(path_).substr(0, frame.pathLength);
+        size_t i = frame.next;
+        for (; i < frame.subfolders.size() && seen < count; ++i, ++seen) {
+            if (seen == 0 || i < frame.named || !frame.dir)
+                continue;
+            out.push_back({frame.dir, frame.subfolders[i], std::string(path) + frame.subfolders[i]});
+        }
+        frame.named = std::max(frame.named, i);
+    }
 }
 
 // The next part of the top folder's listing.

@@ -5,6 +5,7 @@
 // that it may run ahead (WalkAhead).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,21 @@ struct WalkStep {
     std::vector<std::string> failedFolders;
 };
 
+// A folder the walk will enter later, which another thread may open and start to read before:
+// on a cold cache reading folders one after another leaves the disk idle most of the time.
+struct UpcomingFolder {
+    std::shared_ptr<platform::Directory> parent;
+    std::string name;
+    std::string path;  // without a trailing separator
+};
+
+// Such a folder read ahead: open, and the first part of its listing.
+struct FolderReadAhead {
+    std::shared_ptr<platform::Directory> dir;
+    platform::DirBatch first;
+    bool haveFirst = false;
+};
+
 class WalkOrder {
 public:
     // `folder`: the start folder, without a trailing separator (a root keeps it).
@@ -35,8 +51,17 @@ public:
     // The next step into `step`, a new one; false when the walk is complete.
     bool advance(WalkStep& step);
 
+    // Folders the walk will enter later and has not named before: of the next `count` it will
+    // enter, nearest first, all but the very next one (which it enters too soon for reading ahead
+    // to win anything).
+    void upcoming(size_t count, std::vector<UpcomingFolder>& out);
+    // Where the walk asks for a folder read ahead before it opens the folder itself: true and
+    // the folder when it was; `folder.first` comes with an empty batch to keep for another.
+    std::function<bool(const std::string& path, FolderReadAhead& folder)> TakeReadAhead;
+
 private:
     struct Frame;
+    std::shared_ptr<platform::Directory> openChild(Frame& frame, const std::string& name, bool named);
     void listSome(Frame& frame, WalkStep& step);
     void endListing(Frame& frame, WalkStep& step);
     void popFrame();
