@@ -1,5 +1,6 @@
 #include "engine/WalkAhead.h"
 
+#include <chrono>
 #include <cstdint>
 #include <utility>
 
@@ -13,6 +14,9 @@ constexpr size_t MaxEntriesAhead = 8192;
 constexpr uint32_t CheckBlock = 8;
 // Unchecked entries per thread at work that make it worth waking another.
 constexpr size_t WakeThreshold = 128;
+// More threads than processors pay only while the threads mostly wait, for a disk or a server:
+// while checks take less than this each, no more threads are woken than there are processors.
+constexpr int64_t WaitingCheckNanos = 20000;
 // Folders the walk will enter soon that workers open and start to read ahead of it.
 constexpr size_t FoldersReadAhead = 8;
 // Fewer unchecked entries than this in the walker's step are left to the walker.
@@ -121,11 +125,13 @@ struct WalkAhead::Queued {
 struct WalkAhead::FolderTask {
     UpcomingFolder folder;
     FolderReadAhead readAhead;
-    enum State { Waiting, Reading, Read, Abandoned } state = Waiting;
+    enum State { Waiting, Reading, Read } state = Waiting;
 };
 
 WalkAhead::WalkAhead(std::string folder, WalkOptions options)
-    : order_(std::move(folder), options.recurse, options.doHidden), options_(std::move(options))
+    : order_(std::move(folder), options.recurse, options.doHidden),
+      options_(std::move(options)),
+      processors_(platform::hardwareThreads())
 {
     if (options_.threads > 1 && options_.newChecker)
         order_.TakeReadAhead = [this](const std::string& path, FolderReadAhead& folder) {
@@ -319,13 +325,8 @@ void WalkAhead::readFolderAhead(std::unique_lock<platform::Mutex>& lock)
     readAhead.haveFirst = readAhead.dir && platform::Directory::nextBatch(readAhead.dir, readAhead.first);
     task.folder.parent.reset();
     lock.lock();
-    if (task.state == FolderTask::Abandoned) {
-        readAhead.first.clear();
-        spareBatches_.push_back(std::move(readAhead.first));
-        foldersAhead_.erase(path);  // by its key: adding others may have moved the iterators
-    } else {
-        task.state = FolderTask::Read;
-    }
+    task.state = FolderTask::Read;
+    folderRead_.notify_all();
 }
 
 bool WalkAhead::takeReadAhead(const std::string& path, FolderReadAhead& folder)
@@ -335,10 +336,9 @@ bool WalkAhead::takeReadAhead(const std::string& path, FolderReadAhead& folder)
     if (found == foldersAhead_.end())
         return false;
     FolderTask& task = found->second;
-    if (task.state == FolderTask::Reading) {
-        task.state = FolderTask::Abandoned;  // opened again here rather than waited for
-        return false;
-    }
+    // A folder a worker is reading: opening it again would wait for the same disk and cost the
+    // calls twice.
+    folderRead_.wait(lock, [&] { return task.state != FolderTask::Reading; });
     const bool read = task.state == FolderTask::Read;
     if (read) {
         folder.dir = std::move(task.readAhead.dir);
@@ -346,7 +346,7 @@ bool WalkAhead::takeReadAhead(const std::string& path, FolderReadAhead& folder)
         std::swap(folder.first, task.readAhead.first);
         spareBatches_.push_back(std::move(task.readAhead.first));
     }
-    foldersAhead_.erase(found);
+    foldersAhead_.erase(path);  // by its key: folders named meanwhile may have moved the iterators
     return read;
 }
 
@@ -413,7 +413,11 @@ void WalkAhead::wakeWorkerIfBacklogged()
     if (options_.threads <= 1 || stopping_)
         return;
     const size_t working = 1 + workers_.size() - idleWorkers_ + wakeUpsPending_;  // the walker too
-    if (uncheckedAhead(true) < WakeThreshold * working || wakeIdleWorker())
+    if (uncheckedAhead(true) < WakeThreshold * working)
+        return;
+    if (working >= processors_ && checkNanos_.load(std::memory_order_relaxed) < WaitingCheckNanos)
+        return;
+    if (wakeIdleWorker())
         return;
     if (idleWorkers_ == 0 && workers_.size() + 1 < options_.threads)
         workers_.emplace_back([this] { work(); });
@@ -478,6 +482,14 @@ void WalkAhead::checkFromBack(Queued& queued, TEntryChecker& checker)
             return;
         begin = back - front > CheckBlock ? back - CheckBlock : front;
     } while (!queued.unchecked.compare_exchange_weak(range, packRange(frontOf(range), begin)));
+    const auto start = std::chrono::steady_clock::now();
     for (uint32_t i = begin; i < back && !stopping_.load(std::memory_order_relaxed); ++i)
         queued.check(i, checker);
+    // A moving average of the time a check takes (several workers may write it; any of their
+    // figures will do).
+    const int64_t each =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count()
+        / (back - begin);
+    const int64_t average = checkNanos_.load(std::memory_order_relaxed);
+    checkNanos_.store(average + (each - average) / 8, std::memory_order_relaxed);
 }

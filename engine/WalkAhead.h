@@ -2,13 +2,18 @@
 // stream query) on worker threads, while the walker takes the steps one by one on its own thread
 // and reports them: its events, counters and filters see the walk one thread would make.
 //
+// With one thread the walker reads each step when it needs it and checks each entry when its
+// event asks, as a plain walk does. With more, a worker is woken to read ahead as soon as the
+// walker has to read a step itself; workers check the steps read last first, far from the walker
+// (two threads calling into one folder make the use count of its open file move between their
+// processors with every call); more of them wake when unchecked entries pile up, as on a cold
+// cache; and idle ones open and start to read the folders the walk enters soon. An entry nobody
+// has taken when the walker comes to it, the walker checks; one a worker is slow with (it may
+// have lost its processor), the walker takes over.
+//
 // Only a few steps are read ahead, so memory does not grow with the tree, and their buffers are
-// used again: memory allocated on one thread and freed on another makes the threads queue up
-// for the allocator (glibc's arenas), which costs more than the work shared. An entry that no other
-// thread has taken when the walker comes to it is checked on the walker's thread; so with one
-// thread each entry is checked just before its event, as a plain walk does, and a tree of small
-// folders (a deep chain) does not wake the workers at all: handing five entries to another thread
-// costs more than checking them.
+// used again: memory allocated on one thread and freed on another makes the threads queue up for
+// the allocator's lock (glibc's arenas), which costs more than the work shared.
 #pragma once
 
 #include <atomic>
@@ -85,9 +90,12 @@ private:
 
     WalkOrder order_;  // advanced by one thread at a time: the one that set ordering_
     const WalkOptions options_;
+    const size_t processors_;
+    std::atomic<int64_t> checkNanos_{0};  // how long a worker's check takes, on average
     platform::Mutex mutex_;
     platform::ConditionVariable workAvailable_;  // workers wait on it
-    platform::ConditionVariable walkerWakeUp_;  // the walker waits on it, for a step or a check
+    platform::ConditionVariable walkerWakeUp_;  // the walker waits on it for a step
+    platform::ConditionVariable folderRead_;  // the walk waits on it for a folder a worker reads
     std::vector<std::unique_ptr<Queued>> steps_;  // every step object; the ones below point here
     std::vector<Queued*> spare_;
     std::deque<Queued*> ahead_;  // read, not yet taken by the walker
