@@ -321,8 +321,12 @@ void WalkAhead::readFolderAhead(std::unique_lock<platform::Mutex>& lock)
     }
     lock.unlock();
     FolderReadAhead& readAhead = task.readAhead;  // the map's nodes stay where they are
-    readAhead.dir = task.folder.parent->openChild(task.folder.name);
-    readAhead.haveFirst = readAhead.dir && platform::Directory::nextBatch(readAhead.dir, readAhead.first);
+    try {
+        readAhead.dir = task.folder.parent->openChild(task.folder.name);
+        readAhead.haveFirst = readAhead.dir && platform::Directory::nextBatch(readAhead.dir, readAhead.first);
+    } catch (const std::exception&) {
+        readAhead.dir.reset();  // the walk opens it itself
+    }
     task.folder.parent.reset();
     lock.lock();
     task.state = FolderTask::Read;
@@ -402,7 +406,7 @@ void WalkAhead::wakeReader()
     if (options_.threads <= 1 || stopping_ || working > 0 || wakeIdleWorker())
         return;
     if (workers_.size() + 1 < options_.threads)
-        workers_.emplace_back([this] { work(); });
+        startWorker();
 }
 
 // Another thread only when more entries wait than the threads at work will soon have checked: on
@@ -420,7 +424,15 @@ void WalkAhead::wakeWorkerIfBacklogged()
     if (wakeIdleWorker())
         return;
     if (idleWorkers_ == 0 && workers_.size() + 1 < options_.threads)
+        startWorker();
+}
+
+// A thread the system refuses (too many in the process, too little memory) is done without.
+void WalkAhead::startWorker()
+{
+    try {
         workers_.emplace_back([this] { work(); });
+    } catch (const std::exception&) {}
 }
 
 void WalkAhead::work()

@@ -83,6 +83,7 @@ private:
     bool wakeIdleWorker();
     void wakeWorkerIfBacklogged();
     void wakeReader();
+    void startWorker();
     void checkFromBack(Queued& queued, TEntryChecker& checker);
     void nameUpcomingFolders(std::unique_lock<platform::Mutex>& lock);
     void readFolderAhead(std::unique_lock<platform::Mutex>& lock);

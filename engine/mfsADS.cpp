@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/DateValue.h"
 #include "engine/TextCompare.h"
@@ -268,7 +269,7 @@ void Tmfs::sortByText(bool ascending, bool byStreams)
     // memory fetches several at a time.
     constexpr size_t Ahead = 16;
     std::vector<std::string_view> texts(count);
-    TextArena joined(byStreams ? count : 0, 0);
+    TextArena joined(byStreams ? count : 0, byStreams ? count * 24 : 0);  // a stream's raw name or two
     size_t textBytes = 0;
     for (size_t i = 0; i < count; ++i) {
         if (i + Ahead < count)
@@ -316,12 +317,22 @@ void Tmfs::sortByText(bool ascending, bool byStreams)
             r = CompareTextIgnoreCase(texts[a.index], texts[b.index]);
         return ascending ? r < 0 : r > 0;
     });
-    // Nothing is moved before everything that may fail has been done: the store stays whole.
-    std::vector<std::unique_ptr<TFileObject>> sorted;
-    sorted.reserve(count);
-    for (const Keyed& k : order)
-        sorted.push_back(std::move(items_[k.index]));
-    items_.swap(sorted);
+    // Nothing is moved before everything that may fail has been done: the store stays whole. The
+    // entries move along the cycles of the new order, in place.
+    constexpr size_t Placed = ~size_t{0};
+    for (size_t start = 0; start < count; ++start) {
+        if (order[start].index == Placed)
+            continue;
+        std::unique_ptr<TFileObject> first = std::move(items_[start]);
+        size_t at = start;
+        while (order[at].index != start) {
+            const size_t from = std::exchange(order[at].index, Placed);
+            items_[at] = std::move(items_[from]);
+            at = from;
+        }
+        order[at].index = Placed;
+        items_[at] = std::move(first);
+    }
 }
 
 void Tmfs::DeleteIndexes(std::vector<int32_t> Indexes)
