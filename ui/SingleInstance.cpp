@@ -13,10 +13,10 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QStandardPaths>
 #include <unistd.h>
 #endif
 
@@ -28,15 +28,17 @@ constexpr int ConnectTimeoutMs = 2000;
 
 const QByteArray RaiseRequest = QByteArrayLiteral("raise");
 
-// The socket lives where only this user can reach it when there is such a place; the user id
-// in the name keeps users apart in the shared temporary folder.
+// The socket lives in the user's runtime folder: $XDG_RUNTIME_DIR, or else the folder in the
+// temporary folder that Qt makes for this user. Qt checks either before handing it out: owned by
+// this user, and only this user may enter it (mode 0700). A name in the shared temporary folder
+// would let any local user put a socket or a file there first. Empty when there is no such
+// folder.
 QString socketPath(const QString& name)
 {
-    const QString uniqueName = name + QLatin1Char('-') + QString::number(getuid());
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QDir(runtime).exists())
-        return runtime + QLatin1Char('/') + uniqueName;
-    return QDir::tempPath() + QLatin1Char('/') + uniqueName;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return {};
+    return runtime + QLatin1Char('/') + name + QLatin1Char('-') + QString::number(getuid());
 }
 
 // Hands the raise request to the first instance. Nothing more can be done when it does not
@@ -67,7 +69,9 @@ SingleInstance::~SingleInstance() = default;  // closing the server removes its 
 
 bool SingleInstance::AlreadyRunning()
 {
-    if (d->server)
+    // Without a folder of the user's own there is no safe place for the guard: this start opens
+    // its window unguarded rather than none.
+    if (d->server || d->path.isEmpty())
         return false;
 
     // Two starts at the same moment must not both find a stale socket and both take it over.
