@@ -14,9 +14,12 @@ namespace cli {
 
 namespace {
 
-std::string readProblem(const CliOptions& o)
+std::string readProblem(const CliOptions& o, platform::ReadResult result)
 {
     const std::string path = EscapeControlChars(o.dumpPath);
+    if (result == platform::ReadResult::InUse)
+        return (o.streamName ? "Stream " + EscapeControlChars(*o.streamName) + " von " + path : path)
+               + ": wird von einem anderen Programm verwendet und kann nicht gelesen werden";
     if (!platform::directoryExists(o.dumpPath) && !platform::fileExists(o.dumpPath))
         return "Nicht gefunden: " + path;
     if (o.streamName)
@@ -43,8 +46,8 @@ int runDump(const CliOptions& options, std::ostream& out, std::ostream& err)
         options.streamName
             ? platform::readNamedStream(options.dumpPath, rawStreamName(*options.streamName), data, dumpLimit)
             : platform::readFileContent(options.dumpPath, data, dumpLimit);
-    if (result == platform::ReadResult::Failed) {
-        err << "qenads-cli: " << readProblem(options) << '\n';
+    if (result != platform::ReadResult::Ok && result != platform::ReadResult::Truncated) {
+        err << "qenads-cli: " << readProblem(options, result) << '\n';
         return 2;
     }
 

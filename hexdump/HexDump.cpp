@@ -28,7 +28,8 @@ std::optional<std::vector<unsigned char>> readUpToLimit(Read read)
 {
     std::vector<unsigned char> data;
     try {
-        if (read(data) == platform::ReadResult::Failed)
+        const platform::ReadResult result = read(data);
+        if (result != platform::ReadResult::Ok && result != platform::ReadResult::Truncated)
             return std::nullopt;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
