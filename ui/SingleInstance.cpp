@@ -11,7 +11,7 @@
 #endif
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/InstanceGuard.h"
 #else
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -118,95 +118,22 @@ bool SingleInstance::AlreadyRunning()
 
 #else  // _WIN32
 
-namespace {
-
-const wchar_t GuardWindowClass[] = L"qenADSInstanceGuard";
-
-// The guard window is activated by a later start (FindWindowW, SetForegroundWindow). Only an
-// activation coming from another process is such a request; when the program's own windows
-// hand the activation over (a window closes), nothing is to be raised.
-LRESULT CALLBACK guardWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
-        const HWND previous = reinterpret_cast<HWND>(lParam);
-        DWORD previousProcess = 0;
-        if (previous != nullptr)
-            GetWindowThreadProcessId(previous, &previousProcess);
-        auto* guard = reinterpret_cast<SingleInstance*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (guard != nullptr && previousProcess != GetCurrentProcessId())
-            QMetaObject::invokeMethod(guard, &SingleInstance::raiseRequested, Qt::QueuedConnection);
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-bool registerGuardWindowClass(HINSTANCE instance)
-{
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = guardWindowProc;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = GuardWindowClass;
-    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
-}  // namespace
-
 struct SingleInstance::Impl {
-    std::wstring name;
-    HANDLE mutex = nullptr;
-    HWND window = nullptr;
-    bool first = false;
+    explicit Impl(const QString& name) : guard(name.toStdString()) {}
+    platform::InstanceGuard guard;
 };
 
 SingleInstance::SingleInstance(const QString& Name, QObject* parent)
-    : QObject(parent), d(std::make_unique<Impl>())
-{
-    d->name = Name.toStdWString();
-}
+    : QObject(parent), d(std::make_unique<Impl>(Name))
+{}
 
-SingleInstance::~SingleInstance()
-{
-    if (d->window != nullptr)
-        DestroyWindow(d->window);
-    if (d->mutex != nullptr)
-        CloseHandle(d->mutex);
-}
+SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::AlreadyRunning()
 {
-    if (d->first)
-        return false;
-    if (d->mutex == nullptr) {
-        d->mutex = CreateMutexW(nullptr, FALSE, d->name.c_str());
-        const DWORD error = GetLastError();
-        if (d->mutex != nullptr && error != ERROR_ALREADY_EXISTS) {
-            // The first instance: a zero-size, visible top-level window with the guard's exact
-            // title is what later starts find and bring to the foreground.
-            const HINSTANCE instance = GetModuleHandleW(nullptr);
-            if (registerGuardWindowClass(instance)) {
-                d->window = CreateWindowExW(WS_EX_TOOLWINDOW, GuardWindowClass, d->name.c_str(), WS_POPUP, 0,
-                                            0, 0, 0, nullptr, nullptr, instance, nullptr);
-            }
-            if (d->window != nullptr) {
-                SetWindowLongPtrW(d->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-                ShowWindow(d->window, SW_SHOWNOACTIVATE);
-            }
-            d->first = true;
-            return false;
-        }
-    }
-    // Another instance holds the name, or the mutex could not be made: bring the first
-    // instance forward if its window can be found, and end.
-    const HWND other = FindWindowW(nullptr, d->name.c_str());
-    if (other != nullptr) {
-        if (IsIconic(other))
-            ShowWindow(other, SW_RESTORE);
-        else
-            BringWindowToTop(other);
-        SetForegroundWindow(other);
-    }
-    return true;
+    // The guard calls back from inside the window procedure; the signal leaves it first.
+    return d->guard.alreadyRunning(
+        [this] { QMetaObject::invokeMethod(this, &SingleInstance::raiseRequested, Qt::QueuedConnection); });
 }
 
 #endif  // _WIN32

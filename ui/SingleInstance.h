@@ -2,9 +2,9 @@
 // finds; a later start asks the first one to bring its window to the front and ends.
 //
 // Linux and other POSIX systems: a local socket in the user's runtime folder ($XDG_RUNTIME_DIR,
-// or a folder in the temporary folder that only this user owns and may enter). Windows: the named mutex, and a top-level
-// window titled exactly like the guard's name that a later start finds, restores or raises and
-// makes the foreground window; its activation brings the main window forward.
+// or a folder in the temporary folder that only this user owns and may enter). Windows: the named
+// mutex and guard window of platform::InstanceGuard; its activation brings the main window
+// forward.
 #pragma once
 
 #include <QObject>
