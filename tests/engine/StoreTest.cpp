@@ -1,10 +1,12 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
 
 #include <map>
 
@@ -16,6 +18,7 @@
 
 namespace {
 
+#ifndef _WIN32
 std::map<std::string, const TFileObject*> byName(const Tmfs& store, const std::string& root)
 {
     std::map<std::string, const TFileObject*> out;
@@ -23,6 +26,7 @@ std::map<std::string, const TFileObject*> byName(const Tmfs& store, const std::s
         out[store[i].FileName.substr(root.size())] = &store[i];
     return out;
 }
+#endif
 
 void scan(Tmfs& store, const std::string& folder, myFFRecr criteria = {})
 {
@@ -52,6 +56,9 @@ std::vector<std::string> names(const Tmfs& store)
 
 }  // namespace
 
+// The tests on real trees build them with `user.` attributes; WindowsScanTest.cpp holds their
+// Windows counterparts.
+#ifndef _WIN32
 TEST(Store, KeepsEveryFileAndFolderCarryingAStreamWithItsOwnData)
 {
     TempTree tree;
@@ -106,6 +113,8 @@ TEST(Store, KeepsEveryFileAndFolderCarryingAStreamWithItsOwnData)
     EXPECT_GE(found, 1);
 }
 
+#endif  // _WIN32
+
 TEST(Store, ATreeWithoutStreamsGivesNothingButCounts)
 {
     TempTree tree;
@@ -119,6 +128,7 @@ TEST(Store, ATreeWithoutStreamsGivesNothingButCounts)
     EXPECT_EQ(store.FolderCount, 1) << "a missing start folder still counts";
 }
 
+#ifndef _WIN32
 TEST(Store, CancelFromOnFoundStopsBeforeTheNextEntry)
 {
     TempTree tree;
@@ -188,6 +198,8 @@ TEST(Store, WalksTreesDeeperThanTheOpenFileLimit)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "both hits found, no folder lost";
 }
 
+#endif  // _WIN32
+
 TEST(Store, SortsByEveryColumnBothWays)
 {
     Tmfs store;
@@ -253,6 +265,7 @@ TEST(Store, AttributeLettersAndDatesOutsideDosRange)
     EXPECT_EQ(FormatDateText(0.0), "30.12.1899 00:00");
     EXPECT_EQ(FormatDateText(36526.5), "01.01.2000 12:00");
 
+#ifndef _WIN32
     TempTree tree;
     const std::string old = tree.file("1975");
     TempTree::attribute(old, "user.s", "x");
@@ -263,6 +276,7 @@ TEST(Store, AttributeLettersAndDatesOutsideDosRange)
     ASSERT_EQ(store.Count(), 1);
     EXPECT_EQ(store[0].Date, 0.0);
     EXPECT_EQ(store[0].DateText.view(), "30.12.1899 00:00");
+#endif
 }
 
 TEST(TextOrder, CaseAndAccentsFollowTheBaseLetter)
@@ -277,6 +291,7 @@ TEST(TextOrder, CaseAndAccentsFollowTheBaseLetter)
     EXPECT_LT(CompareTextIgnoreCase("/dir/ä", "/dir/b"), 0) << "after a shared prefix too";
 }
 
+#ifndef _WIN32
 TEST(ZoneIdentifier, RemovesOnlyThatStreamAndRestoresReadOnly)
 {
     TempTree tree;
@@ -298,3 +313,4 @@ TEST(ZoneIdentifier, RemovesOnlyThatStreamAndRestoresReadOnly)
     EXPECT_EQ(st.st_mode & 07777, 0555u);
     EXPECT_EQ(RemoveZoneIdentifier(*hits.at("/download.exe"), error), ZoneRemoval::Failed) << "already gone";
 }
+#endif  // _WIN32
