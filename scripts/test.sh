@@ -23,9 +23,9 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --timeout 6
 summarise_wine_tests() {
     local log=build-mingw/Testing/Temporary/LastTest.log total passed skipped
     total=$(grep -cE '^[0-9]+/[0-9]+ Test: ' "$log" || true)
+    passed=$(grep -c '^Test Passed\.' "$log" || true)
     skipped=$(grep -c '^Skip regular expression found' "$log" || true)
-    passed=$(($(grep -c '^Test Passed\.' "$log" || true) - skipped))
-    echo "Windows tests under Wine: $total run, $passed passed, $skipped skipped," \
+    echo "Windows tests under Wine: $total in all, $passed passed, $skipped skipped," \
         "$((total - passed - skipped)) failed"
     grep -A1 -E ': Skipped$' "$log" | grep -vE ': Skipped$|^--$' | sort | uniq -c |
         sed -E 's/^ *([0-9]+) /  skipped \1: /' || true

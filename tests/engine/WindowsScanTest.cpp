@@ -233,8 +233,8 @@ TEST(WindowsWalker, LinksAndJunctionsAreReportedButNeverWalked)
     tree.file("sub/inner");
     const std::string junction = tree.folder("junction");
     if (!makeJunction(junction, tree.root()))
-        GTEST_SKIP() << "no junctions can be made here (FSCTL_SET_REPARSE_POINT fails: " << GetLastError()
-                     << ")";
+        GTEST_SKIP() << "no junctions can be made here (FSCTL_SET_REPARSE_POINT fails with error "
+                     << GetLastError() << ")";
     const std::string link = tree.path("link");
     const bool linked =
         CreateSymbolicLinkW(temptree::longPath(link).c_str(), temptree::longPath(tree.path("sub")).c_str(),
