@@ -146,12 +146,13 @@ TEST(RecycleBin, DeletesFilesWithUndoAndTellsWhatIsLeft)
     EXPECT_EQ(GetFileAttributesW(temptree::longPath(b).c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(GetFileAttributesW(temptree::longPath(keep).c_str()), INVALID_FILE_ATTRIBUTES);
 
-    // A file another program holds open without sharing deletion stays, and that is said.
-    const HANDLE locked = CreateFileW(temptree::longPath(keep).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                      nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    // A file another program holds open without sharing deletion stays, and that is said. Windows
+    // first asks the user about such a file (the shell's own dialog, which the window program
+    // wants); Wine answers at once.
+    if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        return;
+    const HeldOpen locked(keep, GENERIC_READ, FILE_SHARE_READ);
     const RecycleResult partial = moveToRecycleBin(nullptr, {keep}, "Dateien entfernen");
-    CloseHandle(locked);
     EXPECT_FALSE(partial.complete);
     EXPECT_NE(GetFileAttributesW(temptree::longPath(keep).c_str()), INVALID_FILE_ATTRIBUTES);
 }
