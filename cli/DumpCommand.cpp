@@ -39,9 +39,12 @@ std::vector<TStreamRecord> streamsNamed(const std::string& objectPath, const std
     return named;
 }
 
-std::string readProblem(const CliOptions& o)
+std::string readProblem(const CliOptions& o, platform::ReadResult result)
 {
     const std::string path = EscapeControlChars(o.dumpPath);
+    if (result == platform::ReadResult::InUse)
+        return (o.streamName ? "Stream " + EscapeControlChars(*o.streamName) + " von " + path : path)
+               + ": wird von einem anderen Programm verwendet und kann nicht gelesen werden";
     if (!platform::directoryExists(o.dumpPath) && !platform::fileExists(o.dumpPath))
         return "Nicht gefunden: " + path;
     if (o.streamName)
@@ -74,7 +77,7 @@ int runDump(const CliOptions& options, std::ostream& out, std::ostream& err)
             return 2;
         }
         if (named.empty()) {
-            err << "qenads-cli: " << readProblem(options) << '\n';
+            err << "qenads-cli: " << readProblem(options, platform::ReadResult::Failed) << '\n';
             return 2;
         }
         streamPlatformName = named.front().PlatformName;
@@ -82,8 +85,8 @@ int runDump(const CliOptions& options, std::ostream& out, std::ostream& err)
     std::vector<unsigned char> data;
     const platform::ReadResult result =
         hexdump::readDumpBytes(options.dumpPath, streamPlatformName, data, dumpLimit);
-    if (result == platform::ReadResult::Failed) {
-        err << "qenads-cli: " << readProblem(options) << '\n';
+    if (result != platform::ReadResult::Ok && result != platform::ReadResult::Truncated) {
+        err << "qenads-cli: " << readProblem(options, result) << '\n';
         return 2;
     }
 

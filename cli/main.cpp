@@ -13,7 +13,7 @@ int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
     platform::prepareConsole();
-    const cli::ParseResult parsed = cli::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const cli::ParseResult parsed = cli::parseCommandLine(platform::commandLineArguments(argc, argv));
     if (!parsed.error.empty()) {
         std::cerr << "qenads-cli: " << parsed.error << "\nHilfe: qenads-cli --help\n";
         return 2;

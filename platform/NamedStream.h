@@ -16,6 +16,7 @@ namespace platform {
 enum class ReadResult {
     Ok,
     Truncated,  // the first `limit` bytes were read; the content is larger
+    InUse,  // Windows: another program holds it open and shares no reading, or has locked it
     Failed,  // missing, unreadable, not a regular file, out of memory
 };
 

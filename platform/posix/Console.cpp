@@ -15,6 +15,11 @@ extern "C" void onSigint(int)
 
 void prepareConsole() {}
 
+std::vector<std::string> commandLineArguments(int argc, char** argv)
+{
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
 bool stderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 void onInterrupt(void (*handler)())
