@@ -20,7 +20,6 @@
 #include "ui/ResultModel.h"
 #include "ui/ShellTree.h"
 #include "ui/WindowSettings.h"
-#include "ui/progress.h"
 
 // The images live in this static library; nothing else would pull them into the program.
 static void initResources() { Q_INIT_RESOURCE(resources); }
@@ -50,34 +49,6 @@ public:
 };
 
 }  // namespace
-
-void ResultView::keyboardSearch(const QString& search)
-{
-    auto* results = qobject_cast<ResultModel*>(model());
-    if (!results || search.isEmpty())
-        return;
-    const bool fresh =
-        !typedTimer_.isValid() || typedTimer_.restart() > QApplication::keyboardInputInterval();
-    if (!typedTimer_.isValid())
-        typedTimer_.start();
-    typed_ = fresh ? search : typed_ + search;
-
-    // A new search, or the same key typed again and again, moves on past the current row.
-    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
-    bool skipCurrent = fresh && current >= 0;
-    QString text = typed_;
-    if (typed_.size() > 1 && typed_.count(typed_.back()) == typed_.size()) {
-        skipCurrent = true;
-        text = typed_.back();
-    }
-    const int start = current < 0 ? 0 : current + (skipCurrent ? 1 : 0);
-    const int row = results->lv1DataFind(text, start);
-    if (row < 0)
-        return;
-    const QModelIndex found = results->index(row, 0);
-    selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollTo(found);
-}
 
 TfrmQuarvent::TfrmQuarvent(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), mfs1(std::make_unique<Tmfs>())
@@ -336,14 +307,12 @@ void TfrmQuarvent::saveSettings()
 
 void TfrmQuarvent::closeEvent(QCloseEvent* event)
 {
-    if (searching_) {
+    if (search_.Searching()) {
         // The scan still fills the store: stop it first; the search closes the window when the
         // scan has returned.
         event->ignore();
         closeAfterSearch_ = true;
-        if (searchProgress_)
-            searchProgress_->Cancelled = true;
-        mfs1->Cancel = true;
+        search_.cancel();
         return;
     }
     if (!closed_) {
@@ -369,48 +338,20 @@ bool TfrmQuarvent::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmQuarvent::Button1Click()
 {
-    if (searching_ || !mfs1)
+    if (search_.Searching() || !mfs1)
         return;
-    ProgressCount = 0;
     ToolButton1Click();
 
     const std::string folder = JamShellTree1->SelectedFolderBytes();
-    if (folder.empty() || !SupportsStreams(folder)) {
-        ShowCountdownMessage(QStringLiteral("Dies ist kein Laufwerk mit NTFS"), 10);
+    if (const QString problem = SearchRun::folderProblem(folder); !problem.isEmpty()) {
+        ShowCountdownMessage(problem, 10);
         return;
     }
 
-    searching_ = true;
-    searchProgress_ = new TFormProgress(this);
-    setEnabled(false);
-    searchProgress_->setEnabled(true);  // a child window is disabled with its owner otherwise
-    searchProgress_->show();
-
-    ProgressCount = 0;
     auto fresh = std::make_unique<Tmfs>();
     model_->setStore(fresh.get());
     mfs1 = std::move(fresh);
-
-    std::vector<std::string> folders{folder};
-    myFFRecr criteria;
-    criteria.Folders = &folders;
-    mfs1->OnFound = [this](Tmfs& sender, const std::string& path, const platform::DirEntry&) {
-        ScanProgress(sender, path);
-    };
-    QString error;
-    try {
-        mfs1->Scan(criteria);
-    } catch (const std::exception& e) {
-        error = QString::fromLocal8Bit(e.what());
-    }
-    mfs1->OnFound = nullptr;
-
-    setEnabled(true);
-    searchProgress_->hide();
-    QCoreApplication::processEvents();
-    delete searchProgress_;
-    searchProgress_ = nullptr;
-    searching_ = false;
+    const QString error = search_.run(*mfs1, folder);
 
     if (closeAfterSearch_) {
         close();
@@ -428,21 +369,9 @@ void TfrmQuarvent::Button1Click()
         ShowCountdownMessage(QStringLiteral("Keine Treffer"), 10);
 }
 
-void TfrmQuarvent::ScanProgress(Tmfs& Sender, const std::string& Path)
-{
-    ++ProgressCount;
-    if (!searchProgress_)
-        return;
-    if (ProgressCount % 10 == 0)
-        searchProgress_->ShowPath(fromEngineText(Path));
-    QCoreApplication::processEvents();
-    if (searchProgress_ && searchProgress_->Cancelled)
-        Sender.Cancel = true;
-}
-
 void TfrmQuarvent::ToolButton1Click()
 {
-    if (searching_)  // the running scan still fills the store
+    if (search_.Searching())  // the running scan still fills the store
         return;
     HexDump1->Clear();
     HexDump1->setEnabled(false);

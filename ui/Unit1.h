@@ -4,13 +4,14 @@
 // events from the scan's progress callback while it is disabled.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
-#include <QTableView>
 
 #include <memory>
 #include <string>
+
+#include "ui/ResultView.h"
+#include "ui/SearchRun.h"
 
 class QAction;
 class QItemSelection;
@@ -24,19 +25,6 @@ class TFormProgress;
 class THexDump;
 class Tmfs;
 
-// The result list: a table whose typing-to-find searches the store's paths (prefix, a to z
-// compared without case) instead of Qt's search over every row's display text.
-class ResultView : public QTableView {
-    Q_OBJECT
-public:
-    using QTableView::QTableView;
-    void keyboardSearch(const QString& search) override;
-
-private:
-    QString typed_;
-    QElapsedTimer typedTimer_;
-};
-
 class TfrmQuarvent : public QMainWindow {
     Q_OBJECT
 public:
@@ -49,8 +37,8 @@ public:
     void ToolButton1Click();
     void lv1ColumnClick(int column);
 
-    bool Searching() const { return searching_; }
-    TFormProgress* SearchProgress() const { return searchProgress_; }
+    bool Searching() const { return search_.Searching(); }
+    TFormProgress* SearchProgress() const { return search_.SearchProgress(); }
     Tmfs* store() const { return mfs1.get(); }
     ResultModel* model() const { return model_; }
     ResultView* resultList() const { return lv1; }
@@ -72,7 +60,6 @@ private:
     void saveSettings();
     void setHint(QWidget* widget, const QString& hint);
 
-    void ScanProgress(Tmfs& Sender, const std::string& Path);
     void lv1SelectItem(const QItemSelection& selected);
     void ListBox1Click();
     void showStream(const std::string& objectPath, const std::string& rawName);
@@ -105,9 +92,7 @@ private:
     QAction* iShowExpl = nullptr;
     QAction* iShowHint = nullptr;
 
-    bool searching_ = false;
-    TFormProgress* searchProgress_ = nullptr;
-    int ProgressCount = 0;
+    SearchRun search_{this};
     bool closeAfterSearch_ = false;
     bool closed_ = false;
 };
