@@ -24,7 +24,7 @@ void ResultView::keyboardSearch(const QString& search)
         text = typed_.back();
     }
     const int start = current < 0 ? 0 : current + (skipCurrent ? 1 : 0);
-    const int row = results->lv1DataFind(text, start);
+    const int row = results->findRowByPrefix(text, start);
     if (row < 0)
         return;
     const QModelIndex found = results->index(row, 0);

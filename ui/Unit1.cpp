@@ -386,7 +386,7 @@ void TfrmQuarvent::ToolButton1Click()
 
 void TfrmQuarvent::lv1ColumnClick(int column)
 {
-    model_->lv1ColumnClick(column);
+    model_->sortByColumn(column);
     lv1->horizontalHeader()->setSortIndicator(column, model_->SortAscending() ? Qt::AscendingOrder
                                                                               : Qt::DescendingOrder);
 }
