@@ -21,7 +21,7 @@ bool startsWithUpperAscii(std::string_view text, std::string_view upperPrefix)
 }  // namespace
 
 ResultModel::ResultModel(QObject* parent)
-    : QAbstractTableModel(parent), fileCaption_(QStringLiteral("Dateien und Ordner"))
+    : QAbstractTableModel(parent), fileCaption_(QStringLiteral("Dateien"))
 {}
 
 void ResultModel::setStore(Tmfs* store)

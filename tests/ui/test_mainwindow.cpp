@@ -161,7 +161,7 @@ void TestMainWindow::searchListsEveryHit()
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QVERIFY(w->windowTitle().startsWith("qen ADS  Version  1.1"));
     QTRY_COMPARE(w->folderTree()->SelectedFolder(), root_);
-    QCOMPARE(w->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien und Ordner"));
+    QCOMPARE(w->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien"));
 
     // The search button's access key (the button clicks a moment later, as it shows the press).
     w->activateWindow();
