@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/Dialog.h"
+#include "dialogs/WhitePanel.h"
 #include "engine/mfsADS.h"
 #include "hexdump/HexDump.h"
 #include "tools/qenTools.h"
@@ -32,14 +33,6 @@ constexpr int ObjectPathRole = Qt::UserRole;
 constexpr int RawNameRole = Qt::UserRole + 1;
 
 const QColor barColor(0xEF, 0xEB, 0xDE);
-
-void makeWhite(QWidget* widget)
-{
-    widget->setAutoFillBackground(true);
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    widget->setPalette(pal);
-}
 
 // The stream list: plain lines, no typing to find.
 class StreamList : public QListWidget {
