@@ -20,6 +20,7 @@ public:
 
     // The store the rows come from; null detaches the model (no rows, no more store access).
     void setStore(Tmfs* store);
+    Tmfs* store() const { return store_; }
     // The number of rows shown; at most the store's entry count.
     void setRowCount(int rows);
 

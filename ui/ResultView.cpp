@@ -1,6 +1,7 @@
 #include "ui/ResultView.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include "ui/ResultModel.h"
 
@@ -30,4 +31,11 @@ void ResultView::keyboardSearch(const QString& search)
     const QModelIndex found = results->index(row, 0);
     selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(found);
+}
+
+void ResultView::keyPressEvent(QKeyEvent* event)
+{
+    if (OnKeyDown && OnKeyDown(event))
+        return;
+    QTableView::keyPressEvent(event);
 }

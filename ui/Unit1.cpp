@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -16,8 +18,12 @@
 #include "dialogs/WhitePanel.h"
 #include "engine/mfsADS.h"
 #include "hexdump/HexDump.h"
+#include "platform/ProgramInfo.h"
 #include "tools/qenTools.h"
+#include "ui/About.h"
+#include "ui/Desktop.h"
 #include "ui/EngineText.h"
+#include "ui/FileActions.h"
 #include "ui/ResultModel.h"
 #include "ui/ShellTree.h"
 #include "ui/WindowSettings.h"
@@ -44,7 +50,7 @@ public:
 }  // namespace
 
 TfrmQuarvent::TfrmQuarvent(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), mfs1(std::make_unique<Tmfs>())
+    : QMainWindow(parent), mfs1(std::make_unique<Tmfs>()), desktop_(makeDesktop())
 {
     initResources();
     setWindowTitle(QStringLiteral("qen ADS  Version  ") + QString::fromStdString(GetFileVersionText(2))
@@ -72,6 +78,9 @@ TfrmQuarvent::~TfrmQuarvent()
 void TfrmQuarvent::buildMenu()
 {
     QMenu* iProgramm = menuBar()->addMenu(QStringLiteral("Programm"));
+    iExplorer = iProgramm->addAction(QStringLiteral("In Explorer Menü einbinden"));
+    iExplorer->setCheckable(true);
+    connect(iExplorer, &QAction::triggered, this, &TfrmQuarvent::iExplorerClick);
     iExpand = iProgramm->addAction(QStringLiteral("Ordner erweitern, wenn selektiert "));
     iExpand->setStatusTip(QStringLiteral("Den aktuellen Order erweitern"));
     iExpand->setCheckable(true);
@@ -92,6 +101,10 @@ void TfrmQuarvent::buildMenu()
     iShowHint = iAnsicht->addAction(QStringLiteral("Hinweise am Mauszeiger"));
     iShowHint->setCheckable(true);
     iShowHint->setChecked(true);  // read by eventFilter
+
+    QMenu* iHelp = menuBar()->addMenu(QStringLiteral("Hilfe"));
+    iInfo = iHelp->addAction(QStringLiteral("Info vom Autor"));
+    connect(iInfo, &QAction::triggered, this, &TfrmQuarvent::iInfoClick);
 }
 
 QToolBar* TfrmQuarvent::buildToolBar(QWidget* parent)
@@ -120,8 +133,11 @@ QToolBar* TfrmQuarvent::buildToolBar(QWidget* parent)
                             QStringLiteral("Suche beginnen"));
     ToolButton1 = addButton(QStringLiteral("Ergebnisse &löschen  "), QStringLiteral(":/icons/clear.png"),
                             QStringLiteral("Ergebnisse löschen"));
+    ToolButton3 = addButton(QStringLiteral("Zone Identifier &entfernen"), QStringLiteral(":/icons/zone.png"),
+                            QString());
     connect(ToolButton2, &QAction::triggered, this, &TfrmQuarvent::Button1Click);
     connect(ToolButton1, &QAction::triggered, this, &TfrmQuarvent::ToolButton1Click);
+    connect(ToolButton3, &QAction::triggered, this, &TfrmQuarvent::iADSDelClick);
     return bar;
 }
 
@@ -202,6 +218,19 @@ void TfrmQuarvent::buildLayout()
     connect(header, &QHeaderView::sectionClicked, this, &TfrmQuarvent::lv1ColumnClick);
     connect(lv1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) { lv1SelectItem(selected); });
+    connect(lv1, &QAbstractItemView::doubleClicked, this, &TfrmQuarvent::iOPenStdClick);
+    lv1->OnKeyDown = [this](QKeyEvent* event) { return lv1KeyDown(event); };
+
+    actions_ = new FileActions(this, lv1, model_, *desktop_);
+    connect(actions_->iExplore, &QAction::triggered, this, &TfrmQuarvent::iExploreClick);
+    connect(actions_->iOPenStd, &QAction::triggered, this, &TfrmQuarvent::iOPenStdClick);
+    connect(actions_->iProp, &QAction::triggered, this, &TfrmQuarvent::iPropClick);
+    connect(actions_->iMarkAll, &QAction::triggered, this, &TfrmQuarvent::iMarkAllClick);
+    connect(actions_->iDeleteFile, &QAction::triggered, this, &TfrmQuarvent::iDeleteFileClick);
+    connect(actions_->PopupMenu1, &QMenu::aboutToShow, this, &TfrmQuarvent::suitempsuiPopupMenu1Popup);
+    lv1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lv1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { actions_->PopupMenu1->popup(lv1->viewport()->mapToGlobal(at)); });
 
     pnl2 = new QWidget(Splitter2);
     makeWhite(pnl2);
@@ -263,6 +292,7 @@ void TfrmQuarvent::FormCreate(const QStringList& arguments)
     JamShellTree1->SetShowFiles(settings.ShellTreeFiles);
     iExpand->setChecked(JamShellTree1->ExpandOnSelected());
     iShowFiles->setChecked(JamShellTree1->ShowFiles());
+    iExplorer->setChecked(desktop_->folderMenuEntryExists());
     iShowHint->setChecked(settings.ShowHint);
     pnl1->setHidden(!settings.F2);
 
@@ -319,6 +349,8 @@ void TfrmQuarvent::closeEvent(QCloseEvent* event)
 
 bool TfrmQuarvent::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched == lv1 && FormShortCut(static_cast<QKeyEvent*>(event)))
+        return true;
     // "Hinweise am Mauszeiger" switches the tooltips of this window's controls; the status bar
     // shows the hints regardless.
     if (event->type() == QEvent::ToolTip && !iShowHint->isChecked()) {
@@ -444,3 +476,46 @@ void TfrmQuarvent::iExpandClick() { JamShellTree1->SetExpandOnSelected(iExpand->
 void TfrmQuarvent::iShowFilesClick() { JamShellTree1->SetShowFiles(iShowFiles->isChecked()); }
 
 void TfrmQuarvent::iShowExplClick() { pnl1->setHidden(!pnl1->isHidden()); }
+
+bool TfrmQuarvent::FormShortCut(QKeyEvent* event)
+{
+    // Delete on the list, with any modifiers, deletes the selected files and goes no further.
+    if (event->key() != Qt::Key_Delete || !lv1->hasFocus())
+        return false;
+    if (lv1->selectionModel()->hasSelection())
+        iDeleteFileClick();
+    return true;
+}
+
+bool TfrmQuarvent::lv1KeyDown(QKeyEvent* event) { return actions_->listKey(event); }
+
+void TfrmQuarvent::iADSDelClick() { actions_->removeZoneIdentifiers(); }
+
+void TfrmQuarvent::iDeleteFileClick() { actions_->deleteFiles(); }
+
+void TfrmQuarvent::iOPenStdClick() { actions_->openWithProgram(); }
+
+void TfrmQuarvent::iPropClick() { actions_->showProperties(); }
+
+void TfrmQuarvent::iExploreClick() { actions_->reveal(); }
+
+void TfrmQuarvent::iMarkAllClick() { actions_->markAll(); }
+
+void TfrmQuarvent::suitempsuiPopupMenu1Popup() { actions_->updateMenu(); }
+
+void TfrmQuarvent::iExplorerClick()
+{
+    QString error;
+    if (desktop_->setFolderMenuEntry(iExplorer->isChecked(), platform::programFilePath(), error))
+        return;
+    // The mark shows what is, not what was asked for.
+    iExplorer->setChecked(desktop_->folderMenuEntryExists());
+    ShowCountdownMessage(QStringLiteral("Der Eintrag im Ordner-Menü kann nicht geändert werden.\n") + error,
+                         0);
+}
+
+void TfrmQuarvent::iInfoClick()
+{
+    if (ShowAboutBox(windowTitle()) == TAboutBox::ResultWeb)
+        QDesktopServices::openUrl(QUrl(WebAddress()));
+}

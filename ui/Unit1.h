@@ -1,7 +1,8 @@
 // The main window: the folder tree on the left, the tool bar, the result list over the result
 // store, and below it the stream pane (the selected entry's streams and a hex dump of one of
-// them). The search runs here on the user-interface thread; the window stays alive by processing
-// events from the scan's progress callback while it is disabled.
+// them). Its handlers carry the commands; the search run (SearchRun), the actions on the
+// selected rows (FileActions), the desktop's services (Desktop) and the About box (About) have
+// units of their own.
 #pragma once
 
 #include <QMainWindow>
@@ -13,8 +14,11 @@
 #include "ui/ResultView.h"
 #include "ui/SearchRun.h"
 
+class Desktop;
+class FileActions;
 class QAction;
 class QItemSelection;
+class QKeyEvent;
 class QListWidget;
 class QSplitter;
 class QStatusBar;
@@ -37,6 +41,18 @@ public:
     void ToolButton1Click();
     void lv1ColumnClick(int column);
 
+    // The actions on the selected rows, from the tool bar, the pop-up menu and the keys.
+    void iADSDelClick();
+    void iDeleteFileClick();
+    void iOPenStdClick();
+    void iPropClick();
+    void iExploreClick();
+    void iMarkAllClick();
+    void suitempsuiPopupMenu1Popup();
+    // The folder-menu entry ("In Explorer Menü einbinden") and the About box.
+    void iExplorerClick();
+    void iInfoClick();
+
     bool Searching() const { return search_.Searching(); }
     TFormProgress* SearchProgress() const { return search_.SearchProgress(); }
     Tmfs* store() const { return mfs1.get(); }
@@ -47,6 +63,7 @@ public:
     ShellTree* folderTree() const { return JamShellTree1; }
     QWidget* folderPanel() const { return pnl1; }
     QWidget* lowerPane() const { return pnl2; }
+    FileActions* fileActions() const { return actions_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -58,6 +75,8 @@ private:
     QToolBar* buildToolBar(QWidget* parent);
     void FormCreate(const QStringList& arguments);
     void saveSettings();
+    bool FormShortCut(QKeyEvent* event);
+    bool lv1KeyDown(QKeyEvent* event);
     void setHint(QWidget* widget, const QString& hint);
 
     void lv1SelectItem(const QItemSelection& selected);
@@ -70,6 +89,8 @@ private:
 
     std::unique_ptr<Tmfs> mfs1;
     ResultModel* model_ = nullptr;
+    std::unique_ptr<Desktop> desktop_;
+    FileActions* actions_ = nullptr;
 
     QStatusBar* sb1 = nullptr;
     QSplitter* Splitter1 = nullptr;
@@ -79,6 +100,7 @@ private:
     QToolBar* ToolBar1 = nullptr;
     QAction* ToolButton2 = nullptr;  // "Suche starten"
     QAction* ToolButton1 = nullptr;  // "Ergebnisse löschen"
+    QAction* ToolButton3 = nullptr;  // "Zone Identifier entfernen"
     ResultView* lv1 = nullptr;
     QSplitter* Splitter2 = nullptr;
     QWidget* pnl2 = nullptr;
@@ -86,11 +108,13 @@ private:
     QWidget* pnl3 = nullptr;
     THexDump* HexDump1 = nullptr;
 
+    QAction* iExplorer = nullptr;
     QAction* iExpand = nullptr;
     QAction* iShowFiles = nullptr;
     QAction* iClose = nullptr;
     QAction* iShowExpl = nullptr;
     QAction* iShowHint = nullptr;
+    QAction* iInfo = nullptr;
 
     SearchRun search_{this};
     bool closeAfterSearch_ = false;
