@@ -13,6 +13,7 @@
 #include "engine/ZoneIdentifier.h"
 #include "engine/mfsADS.h"
 #include "support/TempTree.h"
+#include "support/Unprivileged.h"
 
 namespace {
 
@@ -186,6 +187,39 @@ TEST(Store, WalksTreesDeeperThanTheOpenFileLimit)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "both hits found, no folder lost";
+}
+
+TEST(Store, UnreadableFoldersAreCountedAndNamedUpToACap)
+{
+    // One folder that cannot be read, deep in the tree: counted and named as it is.
+    TempTree one;
+    ASSERT_EQ(chmod(one.root().c_str(), 0755), 0);
+    const std::string locked = one.folder("a/b/locked");
+    TempTree::attribute(one.file("a/hit"), "user.s", "x");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    Tmfs store;
+    {
+        Unprivileged asNobody;  // root could read it
+        scan(store, one.root());
+    }
+    EXPECT_EQ(store.Count(), 1);
+    EXPECT_EQ(store.FailedFolders, 1);
+    EXPECT_EQ(store.FailedFolderPaths, std::vector<std::string>{locked});
+
+    // More than are kept: every one is counted, the first ones are named.
+    TempTree many;
+    ASSERT_EQ(chmod(many.root().c_str(), 0755), 0);
+    const int count = static_cast<int>(MaxFailedFolderPaths) + 5;
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(chmod(many.folder("f" + std::to_string(i)).c_str(), 0), 0);
+    {
+        Unprivileged asNobody;
+        scan(store, many.root());
+    }
+    EXPECT_EQ(store.FailedFolders, count);
+    ASSERT_EQ(store.FailedFolderPaths.size(), MaxFailedFolderPaths);
+    for (const std::string& path : store.FailedFolderPaths)
+        EXPECT_EQ(path.rfind(many.root() + "/f", 0), 0u) << path;
 }
 
 TEST(Store, SortsByEveryColumnBothWays)

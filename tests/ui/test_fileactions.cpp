@@ -22,8 +22,8 @@
 #include <unistd.h>
 
 #include "ModalAnswers.h"
-#include "Unprivileged.h"
 #include "engine/mfsADS.h"
+#include "tests/support/Unprivileged.h"
 #include "ui/FileActions.h"
 #include "ui/ResultModel.h"
 #include "ui/ShellTree.h"

@@ -9,8 +9,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "Unprivileged.h"
 #include "tests/support/TempTree.h"
+#include "tests/support/Unprivileged.h"
 #include "ui/FreedesktopTrash.h"
 
 namespace {
