@@ -1,9 +1,54 @@
 #include "ui/ResultView.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "ui/ResultModel.h"
+
+namespace {
+
+// Draws as usual; its tooltip is the row's whole path and stream list, shown only where the
+// hovered cell cannot show its whole text.
+class CutTextTips : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        if (!isCut(option, index)) {
+            QToolTip::hideText();
+            return true;
+        }
+        const QString tip = index.siblingAtColumn(ResultModel::ColName).data().toString() + QLatin1Char('\n')
+                            + index.siblingAtColumn(ResultModel::ColStreams).data().toString();
+        QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+        return true;
+    }
+
+private:
+    bool isCut(const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* widget = cell.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        // Where the style puts the text, less the margins it keeps inside that place.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int room =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget).width() - 2 * margin;
+        return cell.fontMetrics.horizontalAdvance(cell.text) > room;
+    }
+};
+
+}  // namespace
+
+ResultView::ResultView(QWidget* parent) : QTableView(parent) { setItemDelegate(new CutTextTips(this)); }
 
 void ResultView::keyboardSearch(const QString& search)
 {

@@ -1,6 +1,7 @@
 // The result list: a table over the result model whose typing-to-find searches the store's paths
 // (prefix, a to z compared without case) instead of Qt's search over every row's display text,
-// and whose keys go to the window first.
+// whose keys go to the window first, and whose rows show the whole path and stream list as their
+// tooltip where a cell's text is cut.
 #pragma once
 
 #include <QElapsedTimer>
@@ -11,7 +12,7 @@
 class ResultView : public QTableView {
     Q_OBJECT
 public:
-    using QTableView::QTableView;
+    explicit ResultView(QWidget* parent = nullptr);
     void keyboardSearch(const QString& search) override;
 
     // Sees every key first; true when it handled the key.

@@ -7,13 +7,21 @@
 #include <vector>
 
 #include "engine/mfsADS.h"
+#include "platform/FileSystem.h"
 #include "ui/EngineText.h"
 #include "ui/progress.h"
 
 QString SearchRun::folderProblem(const std::string& folder)
 {
-    if (folder.empty() || !SupportsStreams(folder))
-        return QStringLiteral("Dies ist kein Laufwerk mit NTFS");
+    const QString noStreams = QStringLiteral("Dies ist kein Laufwerk mit NTFS");
+    if (folder.empty())
+        return noStreams;
+    // Readable first: the volume check asks the folder itself, and a folder the user may not read
+    // is no question of the volume.
+    if (!platform::Directory::open(folder))
+        return QStringLiteral("Ordner kann nicht gelesen werden: ") + fromEngineText(folder);
+    if (!SupportsStreams(folder))
+        return noStreams;
     return {};
 }
 

@@ -23,6 +23,7 @@
 #include "ui/About.h"
 #include "ui/Desktop.h"
 #include "ui/EngineText.h"
+#include "ui/FailedFolders.h"
 #include "ui/FileActions.h"
 #include "ui/ResultModel.h"
 #include "ui/ShellTree.h"
@@ -152,6 +153,8 @@ void TfrmQuarvent::buildLayout()
     sb1 = statusBar();
     sb1->setFixedHeight(19);
     sb1->setStyleSheet(QStringLiteral("QStatusBar { background: %1; }").arg(barColor.name()));
+    failedFolders_ = new FailedFoldersNote(sb1);
+    sb1->addPermanentWidget(failedFolders_);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setHandleWidth(5);
@@ -390,6 +393,7 @@ void TfrmQuarvent::Button1Click()
     model_->setFileColumnCaption(QStringLiteral("Dateien ")
                                  + QString::fromStdString(IntToDottedStr(mfs1->Count())));
     model_->setRowCount(mfs1->Count());
+    failedFolders_->setFolders(mfs1->FailedFolders, mfs1->FailedFolderPaths);
     if (model_->rowCount() == 0)
         ShowCountdownMessage(QStringLiteral("Keine Treffer"), 10);
 }
@@ -401,6 +405,7 @@ void TfrmQuarvent::ToolButton1Click()
     HexDump1->Clear();
     HexDump1->setEnabled(false);
     ListBox1->clear();
+    failedFolders_->clear();
     model_->setRowCount(0);
     model_->setFileColumnCaption(QStringLiteral("Dateien und Ordner"));
     // New results come in the walk's order until a header is clicked again.

@@ -15,6 +15,7 @@
 #include "ui/SearchRun.h"
 
 class Desktop;
+class FailedFoldersNote;
 class FileActions;
 class QAction;
 class QItemSelection;
@@ -64,6 +65,7 @@ public:
     QWidget* folderPanel() const { return pnl1; }
     QWidget* lowerPane() const { return pnl2; }
     FileActions* fileActions() const { return actions_; }
+    FailedFoldersNote* failedFolders() const { return failedFolders_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -93,6 +95,7 @@ private:
     FileActions* actions_ = nullptr;
 
     QStatusBar* sb1 = nullptr;
+    FailedFoldersNote* failedFolders_ = nullptr;
     QSplitter* Splitter1 = nullptr;
     QWidget* pnl1 = nullptr;
     ShellTree* JamShellTree1 = nullptr;
