@@ -5,7 +5,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QStatusTipEvent>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "platform/FileSystem.h"
 #include "tools/qenTools.h"
 #include "ui/Desktop.h"
+#include "ui/DisabledWindow.h"
 #include "ui/EngineText.h"
 #include "ui/ResultModel.h"
 #include "ui/ResultView.h"
@@ -41,15 +41,19 @@ bool confirmed(const QString& question)
 }
 
 // The window takes no input and shows the hourglass while an action runs, also when it fails.
-auto busyWindow(QWidget* window)
-{
-    window->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    return qScopeGuard([window] {
-        QApplication::restoreOverrideCursor();
-        window->setEnabled(true);
-    });
-}
+class BusyWindow {
+public:
+    explicit BusyWindow(QWidget* window) : disabled_(window)
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyWindow() { QApplication::restoreOverrideCursor(); }
+    BusyWindow(const BusyWindow&) = delete;
+    BusyWindow& operator=(const BusyWindow&) = delete;
+
+private:
+    DisabledWindow disabled_;
+};
 
 bool objectExists(const std::string& path)
 {
@@ -111,7 +115,7 @@ void FileActions::removeZoneIdentifiers()
     const std::vector<int> rows = selectedRows();
     if (rows.empty() || !confirmed(ConfirmStreamRemoval))
         return;
-    const auto restore = busyWindow(window_);
+    const BusyWindow busy(window_);
     Tmfs& store = *model_->store();
     for (const int row : rows) {
         // A stream that cannot be removed stays; the rows keep showing what the search found.
@@ -144,7 +148,7 @@ void FileActions::deleteFiles()
 
     Desktop::TrashResult result;
     {
-        const auto restore = busyWindow(window_);
+        const BusyWindow busy(window_);
         result = desktop_.moveToTrash(paths, DeletionProgressTitle, window_);
     }
     if (!result.error.isEmpty())

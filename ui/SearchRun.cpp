@@ -4,10 +4,12 @@
 #include <QScopeGuard>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 #include "engine/mfsADS.h"
 #include "platform/FileSystem.h"
+#include "ui/DisabledWindow.h"
 #include "ui/EngineText.h"
 #include "ui/progress.h"
 
@@ -30,12 +32,12 @@ QString SearchRun::run(Tmfs& store, const std::string& folder)
     store_ = &store;
     ProgressCount = 0;
     SearchProgress_ = new TFormProgress(window_);
-    window_->setEnabled(false);
+    auto disabled = std::make_unique<DisabledWindow>(window_);
     SearchProgress_->setEnabled(true);  // a child window is disabled with its owner otherwise
     SearchProgress_->show();
-    const auto restore = qScopeGuard([this] {
+    const auto restore = qScopeGuard([this, &disabled] {
         store_->OnFound = nullptr;
-        window_->setEnabled(true);
+        disabled.reset();
         SearchProgress_->hide();
         QCoreApplication::processEvents();
         delete SearchProgress_;

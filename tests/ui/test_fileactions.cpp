@@ -254,6 +254,7 @@ void TestFileActions::removesZoneIdentifiers()
         QCOMPARE(w->model()->index(row, ResultModel::ColStreams).data().toString(), rowsBefore[row]);
     QVERIFY(w->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(w->focusWidget(), w->resultList());  // the keys go on to the list
 }
 
 void TestFileActions::removesEverySpelling()

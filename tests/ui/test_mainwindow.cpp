@@ -173,11 +173,14 @@ void TestMainWindow::searchListsEveryHit()
     // The search button's access key (the button clicks a moment later, as it shows the press).
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QCOMPARE(w->focusWidget(), w->resultList());
     QTest::keyClick(w.get(), Qt::Key_S, Qt::AltModifier);
     QTRY_COMPARE(w->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien 3"));
     QVERIFY(messages.texts.isEmpty());
     QVERIFY(!w->Searching() && w->isEnabled() && !w->SearchProgress());
     QCOMPARE(w->model()->rowCount(), 3);
+    // The keys go to the list again, as before the search.
+    QCOMPARE(w->focusWidget(), w->resultList());
 
     const int a = rowOf(*w, a_);
     const int sub = rowOf(*w, sub_ + '/');
