@@ -138,13 +138,14 @@ std::optional<Trash> openVolumeTrash(const std::string& top, std::string& error)
     return openTrash(ownFd.get(), top, top + '/' + own, error);
 }
 
-// The Path value of an info file: the path's bytes, %-escaped where a URL would escape them.
+// The Path value of an info file: the path's bytes, %-escaped but for "/" and the characters that
+// no URL escapes (as GIO and KDE write it).
 std::string escapedPath(const std::string& path)
 {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (const unsigned char c : path) {
-        if (std::isalnum(c) || std::strchr("/-_.!~*'()", c))
+        if (std::isalnum(c) || std::strchr("/-._~", c))
             out += static_cast<char>(c);
         else {
             out += '%';
