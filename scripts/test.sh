@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev attr ntfs-3g fuse3 \
-    xvfb xdotool x11-apps x11-utils imagemagick g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+    xvfb xdotool x11-apps x11-utils imagemagick g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 \
+    dbus-daemon desktop-file-utils shared-mime-info
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build

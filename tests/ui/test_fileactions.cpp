@@ -34,6 +34,9 @@ namespace {
 const QByteArray zoneIdentifier = "[ZoneTransfer]\r\nZoneId=3\r\n";
 const char* const PrivateBusMark = "QEN_TEST_PRIVATE_BUS";
 
+// File names are given their types by the system's MIME database (shared-mime-info).
+bool haveMimeDatabase() { return QFile::exists("/usr/share/mime/globs2"); }
+
 void writeFile(const QString& path, const QByteArray& content)
 {
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
@@ -414,6 +417,8 @@ void TestFileActions::incompleteDeletion()
 
 void TestFileActions::popupEnablingAndHints()
 {
+    if (!haveMimeDatabase())
+        QSKIP("shared-mime-info is not installed: no file type for a name, so no program for it");
     QTemporaryDir tree;
     const QString text = tree.path() + "/notes.txt";
     const QString unknown = tree.path() + "/data.qenunknown";
@@ -526,6 +531,8 @@ void TestFileActions::keys()
 
 void TestFileActions::openWithProgram()
 {
+    if (!haveMimeDatabase())
+        QSKIP("shared-mime-info is not installed: no file type for a name, so no program for it");
     QTemporaryDir tree;
     const QString text = tree.path() + "/a, b ü.txt";
     const QString unknown = tree.path() + "/data.qenunknown";
