@@ -12,7 +12,6 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <algorithm>
 #include <functional>
 
 #include "platform/FileSystem.h"
@@ -29,11 +28,6 @@ const QString NoFileManager =
 
 // Long enough for a file manager that D-Bus first has to start.
 constexpr int FileManagerTimeoutMs = 10000;
-
-bool objectExists(const std::string& path)
-{
-    return platform::fileExists(path) || platform::directoryExists(path);
-}
 
 // The file URL of a path, made from its bytes (a name that is not UTF-8 stays what it is), with
 // what a URL's path may hold as it is.
@@ -83,7 +77,8 @@ public:
         }
         if (failed > 1)
             result.error += QStringLiteral("\n(und %1 weitere)").arg(failed - 1);
-        result.complete = std::none_of(paths.begin(), paths.end(), objectExists);
+        // Each one moved, or gone before: none is left.
+        result.complete = failed == 0;
         return result;
     }
 

@@ -65,7 +65,6 @@ bool objectExists(const std::string& path)
 FileActions::FileActions(QWidget* window, ResultView* list, ResultModel* model, Desktop& desktop)
     : QObject(window), window_(window), list_(list), model_(model), desktop_(desktop)
 {
-    // A child of the window: the hints of its items reach the window's status bar.
     PopupMenu1 = new QMenu(window);
     iExplore = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/search.png")), QStringLiteral("Explorer"));
     iExplore->setShortcut(QKeySequence(Qt::Key_F3));

@@ -4,7 +4,7 @@
 #include <QScopeGuard>
 #include <QWidget>
 
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/mfsADS.h"
@@ -32,7 +32,7 @@ QString SearchRun::run(Tmfs& store, const std::string& folder)
     store_ = &store;
     ProgressCount = 0;
     SearchProgress_ = new TFormProgress(window_);
-    auto disabled = std::make_unique<DisabledWindow>(window_);
+    std::optional<DisabledWindow> disabled(std::in_place, window_);
     SearchProgress_->setEnabled(true);  // a child window is disabled with its owner otherwise
     SearchProgress_->show();
     const auto restore = qScopeGuard([this, &disabled] {
