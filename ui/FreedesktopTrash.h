@@ -1,5 +1,5 @@
-// Moving a file or folder to the trash as the freedesktop Trash specification describes it, the
-// way desktop file managers do on Linux: into the user's home trash when the object lies on the
+// Moving a file or folder to the trash as desktop file managers do on Linux, following the
+// freedesktop.org trash standard: into the user's home trash when the object lies on the
 // same file system, otherwise into that file system's own trash ($topdir/.Trash/UID or
 // $topdir/.Trash-UID), so that an object on a USB stick or an NTFS volume stays restorable there.
 //
