@@ -60,6 +60,7 @@ void Tmfs::Scan(myFFRecr Criteria)
     FileCount = 0;
     FolderCount = 0;
     FailedFolders = 0;
+    FailedFolderPaths.clear();
     Clear();
 
     TADSObject ads;
@@ -105,6 +106,9 @@ void Tmfs::Scan(myFFRecr Criteria)
         FolderCount += walker.AllOrdner;
         FileCount += walker.AllFiles;
         FailedFolders += walker.FailedFolders;
+        for (std::string& path : walker.FailedFolderPaths)
+            if (FailedFolderPaths.size() < MaxFailedFolderPaths)
+                FailedFolderPaths.push_back(std::move(path));
     }
 }
 

@@ -193,6 +193,7 @@ void TMyFF::FindFiles(const std::string& Folder)
     AllFiles = 0;
     FilesFound = 0;
     FailedFolders = 0;
+    FailedFolderPaths.clear();
     FindBreak = false;
     useFindString_ = !findString_.empty();
     search_.SetCaseSensitive(cmpPatternCase_);
@@ -224,7 +225,7 @@ void TMyFF::SearchFolder(const std::string& path)
     if (frames.back().path.back() != platform::PathSeparator)
         frames.back().path += platform::PathSeparator;
     if (!frames.back().dir) {
-        ++FailedFolders;
+        FolderFailed(path);
         return;
     }
     ListFolder(frames.back());
@@ -237,14 +238,15 @@ void TMyFF::SearchFolder(const std::string& path)
             continue;
         }
         if (!frame.dir && !reopen(frames, frames.size() - 1)) {
-            FailedFolders += static_cast<int32_t>(frame.subfolders.size() - frame.next);
+            for (size_t i = frame.next; i < frame.subfolders.size(); ++i)
+                FolderFailed(frame.path + frame.subfolders[i]);
             frames.pop_back();
             continue;
         }
         const std::string& name = frame.subfolders[frame.next++];
         Frame child{frame.dir->openChild(name), frame.path + name + platform::PathSeparator, name, {}, 0};
         if (!child.dir) {
-            ++FailedFolders;
+            FolderFailed(frame.path + name);
             continue;
         }
         frames.push_back(std::move(child));
@@ -252,6 +254,13 @@ void TMyFF::SearchFolder(const std::string& path)
             frames[frames.size() - OpenFolderBudget].dir.reset();
         ListFolder(frames.back());
     }
+}
+
+void TMyFF::FolderFailed(std::string path)
+{
+    ++FailedFolders;
+    if (FailedFolderPaths.size() < MaxFailedFolderPaths)
+        FailedFolderPaths.push_back(std::move(path));
 }
 
 void TMyFF::ListFolder(Frame& frame)

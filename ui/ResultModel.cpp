@@ -21,7 +21,7 @@ bool startsWithUpperAscii(std::string_view text, std::string_view upperPrefix)
 }  // namespace
 
 ResultModel::ResultModel(QObject* parent)
-    : QAbstractTableModel(parent), fileCaption_(QStringLiteral("Dateien und Ordner"))
+    : QAbstractTableModel(parent), fileCaption_(QStringLiteral("Dateien"))
 {}
 
 void ResultModel::setStore(Tmfs* store)
@@ -51,7 +51,7 @@ void ResultModel::setFileColumnCaption(const QString& caption)
     emit headerDataChanged(Qt::Horizontal, ColName, ColName);
 }
 
-void ResultModel::lv1ColumnClick(int column)
+void ResultModel::sortByColumn(int column)
 {
     sortAscending_ = (column == lastSortColumn_) ? !sortAscending_ : true;
     lastSortColumn_ = column;
@@ -64,7 +64,7 @@ void ResultModel::lv1ColumnClick(int column)
     setRowCount(store_->Count());
 }
 
-int ResultModel::lv1DataFind(const QString& typed, int startRow) const
+int ResultModel::findRowByPrefix(const QString& typed, int startRow) const
 {
     if (rows_ == 0 || typed.isEmpty())
         return -1;

@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -13,14 +15,19 @@
 #include <QVBoxLayout>
 
 #include "dialogs/Dialog.h"
+#include "dialogs/WhitePanel.h"
 #include "engine/mfsADS.h"
 #include "hexdump/HexDump.h"
+#include "platform/ProgramInfo.h"
 #include "tools/qenTools.h"
+#include "ui/About.h"
+#include "ui/Desktop.h"
 #include "ui/EngineText.h"
+#include "ui/FailedFolders.h"
+#include "ui/FileActions.h"
 #include "ui/ResultModel.h"
 #include "ui/ShellTree.h"
 #include "ui/WindowSettings.h"
-#include "ui/progress.h"
 
 // The images live in this static library; nothing else would pull them into the program.
 static void initResources() { Q_INIT_RESOURCE(resources); }
@@ -34,14 +41,6 @@ constexpr int PlatformNameRole = Qt::UserRole + 1;
 
 const QColor barColor(0xEF, 0xEB, 0xDE);
 
-void makeWhite(QWidget* widget)
-{
-    widget->setAutoFillBackground(true);
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    widget->setPalette(pal);
-}
-
 // The stream list: plain lines, no typing to find.
 class StreamList : public QListWidget {
 public:
@@ -51,36 +50,8 @@ public:
 
 }  // namespace
 
-void ResultView::keyboardSearch(const QString& search)
-{
-    auto* results = qobject_cast<ResultModel*>(model());
-    if (!results || search.isEmpty())
-        return;
-    const bool fresh =
-        !typedTimer_.isValid() || typedTimer_.restart() > QApplication::keyboardInputInterval();
-    if (!typedTimer_.isValid())
-        typedTimer_.start();
-    typed_ = fresh ? search : typed_ + search;
-
-    // A new search, or the same key typed again and again, moves on past the current row.
-    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
-    bool skipCurrent = fresh && current >= 0;
-    QString text = typed_;
-    if (typed_.size() > 1 && typed_.count(typed_.back()) == typed_.size()) {
-        skipCurrent = true;
-        text = typed_.back();
-    }
-    const int start = current < 0 ? 0 : current + (skipCurrent ? 1 : 0);
-    const int row = results->lv1DataFind(text, start);
-    if (row < 0)
-        return;
-    const QModelIndex found = results->index(row, 0);
-    selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollTo(found);
-}
-
 TfrmQuarvent::TfrmQuarvent(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), mfs1(std::make_unique<Tmfs>())
+    : QMainWindow(parent), mfs1(std::make_unique<Tmfs>()), desktop_(makeDesktop())
 {
     initResources();
     setWindowTitle(QStringLiteral("qen ADS  Version  ") + QString::fromStdString(GetFileVersionText(2))
@@ -108,6 +79,9 @@ TfrmQuarvent::~TfrmQuarvent()
 void TfrmQuarvent::buildMenu()
 {
     QMenu* iProgramm = menuBar()->addMenu(QStringLiteral("Programm"));
+    iExplorer = iProgramm->addAction(QStringLiteral("In Explorer Menü einbinden"));
+    iExplorer->setCheckable(true);
+    connect(iExplorer, &QAction::triggered, this, &TfrmQuarvent::iExplorerClick);
     iExpand = iProgramm->addAction(QStringLiteral("Ordner erweitern, wenn selektiert "));
     iExpand->setStatusTip(QStringLiteral("Den aktuellen Order erweitern"));
     iExpand->setCheckable(true);
@@ -128,6 +102,10 @@ void TfrmQuarvent::buildMenu()
     iShowHint = iAnsicht->addAction(QStringLiteral("Hinweise am Mauszeiger"));
     iShowHint->setCheckable(true);
     iShowHint->setChecked(true);  // read by eventFilter
+
+    QMenu* iHelp = menuBar()->addMenu(QStringLiteral("Hilfe"));
+    iInfo = iHelp->addAction(QStringLiteral("Info vom Autor"));
+    connect(iInfo, &QAction::triggered, this, &TfrmQuarvent::iInfoClick);
 }
 
 QToolBar* TfrmQuarvent::buildToolBar(QWidget* parent)
@@ -156,8 +134,11 @@ QToolBar* TfrmQuarvent::buildToolBar(QWidget* parent)
                             QStringLiteral("Suche beginnen"));
     ToolButton1 = addButton(QStringLiteral("Ergebnisse &löschen  "), QStringLiteral(":/icons/clear.png"),
                             QStringLiteral("Ergebnisse löschen"));
+    ToolButton3 = addButton(QStringLiteral("Zone Identifier &entfernen"), QStringLiteral(":/icons/zone.png"),
+                            QString());
     connect(ToolButton2, &QAction::triggered, this, &TfrmQuarvent::Button1Click);
     connect(ToolButton1, &QAction::triggered, this, &TfrmQuarvent::ToolButton1Click);
+    connect(ToolButton3, &QAction::triggered, this, &TfrmQuarvent::iADSDelClick);
     return bar;
 }
 
@@ -172,6 +153,8 @@ void TfrmQuarvent::buildLayout()
     sb1 = statusBar();
     sb1->setFixedHeight(19);
     sb1->setStyleSheet(QStringLiteral("QStatusBar { background: %1; }").arg(barColor.name()));
+    failedFolders_ = new FailedFoldersNote(sb1);
+    sb1->addPermanentWidget(failedFolders_);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setHandleWidth(5);
@@ -238,6 +221,19 @@ void TfrmQuarvent::buildLayout()
     connect(header, &QHeaderView::sectionClicked, this, &TfrmQuarvent::lv1ColumnClick);
     connect(lv1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) { lv1SelectItem(selected); });
+    connect(lv1, &QAbstractItemView::doubleClicked, this, &TfrmQuarvent::iOPenStdClick);
+    lv1->OnKeyDown = [this](QKeyEvent* event) { return lv1KeyDown(event); };
+
+    actions_ = new FileActions(this, lv1, model_, *desktop_);
+    connect(actions_->iExplore, &QAction::triggered, this, &TfrmQuarvent::iExploreClick);
+    connect(actions_->iOPenStd, &QAction::triggered, this, &TfrmQuarvent::iOPenStdClick);
+    connect(actions_->iProp, &QAction::triggered, this, &TfrmQuarvent::iPropClick);
+    connect(actions_->iMarkAll, &QAction::triggered, this, &TfrmQuarvent::iMarkAllClick);
+    connect(actions_->iDeleteFile, &QAction::triggered, this, &TfrmQuarvent::iDeleteFileClick);
+    connect(actions_->PopupMenu1, &QMenu::aboutToShow, this, &TfrmQuarvent::suitempsuiPopupMenu1Popup);
+    lv1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lv1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { actions_->PopupMenu1->popup(lv1->viewport()->mapToGlobal(at)); });
 
     pnl2 = new QWidget(Splitter2);
     makeWhite(pnl2);
@@ -299,6 +295,7 @@ void TfrmQuarvent::FormCreate(const QStringList& arguments)
     JamShellTree1->SetShowFiles(settings.ShellTreeFiles);
     iExpand->setChecked(JamShellTree1->ExpandOnSelected());
     iShowFiles->setChecked(JamShellTree1->ShowFiles());
+    iExplorer->setChecked(desktop_->folderMenuEntryExists());
     iShowHint->setChecked(settings.ShowHint);
     pnl1->setHidden(!settings.F2);
 
@@ -336,14 +333,12 @@ void TfrmQuarvent::saveSettings()
 
 void TfrmQuarvent::closeEvent(QCloseEvent* event)
 {
-    if (searching_) {
+    if (search_.Searching()) {
         // The scan still fills the store: stop it first; the search closes the window when the
         // scan has returned.
         event->ignore();
         closeAfterSearch_ = true;
-        if (searchProgress_)
-            searchProgress_->Cancelled = true;
-        mfs1->Cancel = true;
+        search_.cancel();
         return;
     }
     if (!closed_) {
@@ -357,6 +352,8 @@ void TfrmQuarvent::closeEvent(QCloseEvent* event)
 
 bool TfrmQuarvent::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched == lv1 && FormShortCut(static_cast<QKeyEvent*>(event)))
+        return true;
     // "Hinweise am Mauszeiger" switches the tooltips of this window's controls; the status bar
     // shows the hints regardless.
     if (event->type() == QEvent::ToolTip && !iShowHint->isChecked()) {
@@ -369,48 +366,20 @@ bool TfrmQuarvent::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmQuarvent::Button1Click()
 {
-    if (searching_ || !mfs1)
+    if (search_.Searching() || !mfs1)
         return;
-    ProgressCount = 0;
     ToolButton1Click();
 
     const std::string folder = JamShellTree1->SelectedFolderBytes();
-    if (folder.empty() || !SupportsStreams(folder)) {
-        ShowCountdownMessage(QStringLiteral("Dies ist kein Laufwerk mit NTFS"), 10);
+    if (const QString problem = SearchRun::folderProblem(folder); !problem.isEmpty()) {
+        ShowCountdownMessage(problem, 10);
         return;
     }
 
-    searching_ = true;
-    searchProgress_ = new TFormProgress(this);
-    setEnabled(false);
-    searchProgress_->setEnabled(true);  // a child window is disabled with its owner otherwise
-    searchProgress_->show();
-
-    ProgressCount = 0;
     auto fresh = std::make_unique<Tmfs>();
     model_->setStore(fresh.get());
     mfs1 = std::move(fresh);
-
-    std::vector<std::string> folders{folder};
-    myFFRecr criteria;
-    criteria.Folders = &folders;
-    mfs1->OnFound = [this](Tmfs& sender, const std::string& path, const platform::DirEntry&) {
-        ScanProgress(sender, path);
-    };
-    QString error;
-    try {
-        mfs1->Scan(criteria);
-    } catch (const std::exception& e) {
-        error = QString::fromLocal8Bit(e.what());
-    }
-    mfs1->OnFound = nullptr;
-
-    setEnabled(true);
-    searchProgress_->hide();
-    QCoreApplication::processEvents();
-    delete searchProgress_;
-    searchProgress_ = nullptr;
-    searching_ = false;
+    const QString error = search_.run(*mfs1, folder);
 
     if (closeAfterSearch_) {
         close();
@@ -424,29 +393,19 @@ void TfrmQuarvent::Button1Click()
     model_->setFileColumnCaption(QStringLiteral("Dateien ")
                                  + QString::fromStdString(IntToDottedStr(mfs1->Count())));
     model_->setRowCount(mfs1->Count());
+    failedFolders_->setFolders(mfs1->FailedFolders, mfs1->FailedFolderPaths);
     if (model_->rowCount() == 0)
         ShowCountdownMessage(QStringLiteral("Keine Treffer"), 10);
 }
 
-void TfrmQuarvent::ScanProgress(Tmfs& Sender, const std::string& Path)
-{
-    ++ProgressCount;
-    if (!searchProgress_)
-        return;
-    if (ProgressCount % 10 == 0)
-        searchProgress_->ShowPath(fromEngineText(Path));
-    QCoreApplication::processEvents();
-    if (searchProgress_ && searchProgress_->Cancelled)
-        Sender.Cancel = true;
-}
-
 void TfrmQuarvent::ToolButton1Click()
 {
-    if (searching_)  // the running scan still fills the store
+    if (search_.Searching())  // the running scan still fills the store
         return;
     HexDump1->Clear();
     HexDump1->setEnabled(false);
     ListBox1->clear();
+    failedFolders_->clear();
     model_->setRowCount(0);
     model_->setFileColumnCaption(QStringLiteral("Dateien und Ordner"));
     // New results come in the walk's order until a header is clicked again.
@@ -457,7 +416,7 @@ void TfrmQuarvent::ToolButton1Click()
 
 void TfrmQuarvent::lv1ColumnClick(int column)
 {
-    model_->lv1ColumnClick(column);
+    model_->sortByColumn(column);
     lv1->horizontalHeader()->setSortIndicator(column, model_->SortAscending() ? Qt::AscendingOrder
                                                                               : Qt::DescendingOrder);
 }
@@ -522,3 +481,46 @@ void TfrmQuarvent::iExpandClick() { JamShellTree1->SetExpandOnSelected(iExpand->
 void TfrmQuarvent::iShowFilesClick() { JamShellTree1->SetShowFiles(iShowFiles->isChecked()); }
 
 void TfrmQuarvent::iShowExplClick() { pnl1->setHidden(!pnl1->isHidden()); }
+
+bool TfrmQuarvent::FormShortCut(QKeyEvent* event)
+{
+    // Delete on the list, with any modifiers, deletes the selected files and goes no further.
+    if (event->key() != Qt::Key_Delete || !lv1->hasFocus())
+        return false;
+    if (lv1->selectionModel()->hasSelection())
+        iDeleteFileClick();
+    return true;
+}
+
+bool TfrmQuarvent::lv1KeyDown(QKeyEvent* event) { return actions_->listKey(event); }
+
+void TfrmQuarvent::iADSDelClick() { actions_->removeZoneIdentifiers(); }
+
+void TfrmQuarvent::iDeleteFileClick() { actions_->deleteFiles(); }
+
+void TfrmQuarvent::iOPenStdClick() { actions_->openWithProgram(); }
+
+void TfrmQuarvent::iPropClick() { actions_->showProperties(); }
+
+void TfrmQuarvent::iExploreClick() { actions_->reveal(); }
+
+void TfrmQuarvent::iMarkAllClick() { actions_->markAll(); }
+
+void TfrmQuarvent::suitempsuiPopupMenu1Popup() { actions_->updateMenu(); }
+
+void TfrmQuarvent::iExplorerClick()
+{
+    QString error;
+    if (desktop_->setFolderMenuEntry(iExplorer->isChecked(), platform::programFilePath(), error))
+        return;
+    // The mark shows what is, not what was asked for.
+    iExplorer->setChecked(desktop_->folderMenuEntryExists());
+    ShowCountdownMessage(QStringLiteral("Der Eintrag im Ordner-Menü kann nicht geändert werden.\n") + error,
+                         0);
+}
+
+void TfrmQuarvent::iInfoClick()
+{
+    if (ShowAboutBox(windowTitle()) == TAboutBox::ResultWeb)
+        QDesktopServices::openUrl(QUrl(WebAddress()));
+}

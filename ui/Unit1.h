@@ -1,19 +1,25 @@
 // The main window: the folder tree on the left, the tool bar, the result list over the result
 // store, and below it the stream pane (the selected entry's streams and a hex dump of one of
-// them). The search runs here on the user-interface thread; the window stays alive by processing
-// events from the scan's progress callback while it is disabled.
+// them). Its handlers carry the commands; the search run (SearchRun), the actions on the
+// selected rows (FileActions), the desktop's services (Desktop) and the About box (About) have
+// units of their own.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
-#include <QTableView>
 
 #include <memory>
 #include <string>
 
+#include "ui/ResultView.h"
+#include "ui/SearchRun.h"
+
+class Desktop;
+class FailedFoldersNote;
+class FileActions;
 class QAction;
 class QItemSelection;
+class QKeyEvent;
 class QListWidget;
 class QSplitter;
 class QStatusBar;
@@ -23,19 +29,6 @@ class ShellTree;
 class TFormProgress;
 class THexDump;
 class Tmfs;
-
-// The result list: a table whose typing-to-find searches the store's paths (prefix, a to z
-// compared without case) instead of Qt's search over every row's display text.
-class ResultView : public QTableView {
-    Q_OBJECT
-public:
-    using QTableView::QTableView;
-    void keyboardSearch(const QString& search) override;
-
-private:
-    QString typed_;
-    QElapsedTimer typedTimer_;
-};
 
 class TfrmQuarvent : public QMainWindow {
     Q_OBJECT
@@ -49,8 +42,20 @@ public:
     void ToolButton1Click();
     void lv1ColumnClick(int column);
 
-    bool Searching() const { return searching_; }
-    TFormProgress* SearchProgress() const { return searchProgress_; }
+    // The actions on the selected rows, from the tool bar, the pop-up menu and the keys.
+    void iADSDelClick();
+    void iDeleteFileClick();
+    void iOPenStdClick();
+    void iPropClick();
+    void iExploreClick();
+    void iMarkAllClick();
+    void suitempsuiPopupMenu1Popup();
+    // The folder-menu entry ("In Explorer Menü einbinden") and the About box.
+    void iExplorerClick();
+    void iInfoClick();
+
+    bool Searching() const { return search_.Searching(); }
+    TFormProgress* SearchProgress() const { return search_.SearchProgress(); }
     Tmfs* store() const { return mfs1.get(); }
     ResultModel* model() const { return model_; }
     ResultView* resultList() const { return lv1; }
@@ -59,6 +64,8 @@ public:
     ShellTree* folderTree() const { return JamShellTree1; }
     QWidget* folderPanel() const { return pnl1; }
     QWidget* lowerPane() const { return pnl2; }
+    FileActions* fileActions() const { return actions_; }
+    FailedFoldersNote* failedFolders() const { return failedFolders_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -70,9 +77,10 @@ private:
     QToolBar* buildToolBar(QWidget* parent);
     void FormCreate(const QStringList& arguments);
     void saveSettings();
+    bool FormShortCut(QKeyEvent* event);
+    bool lv1KeyDown(QKeyEvent* event);
     void setHint(QWidget* widget, const QString& hint);
 
-    void ScanProgress(Tmfs& Sender, const std::string& Path);
     void lv1SelectItem(const QItemSelection& selected);
     void ListBox1Click();
     // The stream by the name it was listed under (TStreamRecord::PlatformName).
@@ -84,8 +92,11 @@ private:
 
     std::unique_ptr<Tmfs> mfs1;
     ResultModel* model_ = nullptr;
+    std::unique_ptr<Desktop> desktop_;
+    FileActions* actions_ = nullptr;
 
     QStatusBar* sb1 = nullptr;
+    FailedFoldersNote* failedFolders_ = nullptr;
     QSplitter* Splitter1 = nullptr;
     QWidget* pnl1 = nullptr;
     ShellTree* JamShellTree1 = nullptr;
@@ -93,6 +104,7 @@ private:
     QToolBar* ToolBar1 = nullptr;
     QAction* ToolButton2 = nullptr;  // "Suche starten"
     QAction* ToolButton1 = nullptr;  // "Ergebnisse löschen"
+    QAction* ToolButton3 = nullptr;  // "Zone Identifier entfernen"
     ResultView* lv1 = nullptr;
     QSplitter* Splitter2 = nullptr;
     QWidget* pnl2 = nullptr;
@@ -100,15 +112,15 @@ private:
     QWidget* pnl3 = nullptr;
     THexDump* HexDump1 = nullptr;
 
+    QAction* iExplorer = nullptr;
     QAction* iExpand = nullptr;
     QAction* iShowFiles = nullptr;
     QAction* iClose = nullptr;
     QAction* iShowExpl = nullptr;
     QAction* iShowHint = nullptr;
+    QAction* iInfo = nullptr;
 
-    bool searching_ = false;
-    TFormProgress* searchProgress_ = nullptr;
-    int ProgressCount = 0;
+    SearchRun search_{this};
     bool closeAfterSearch_ = false;
     bool closed_ = false;
 };

@@ -16,8 +16,11 @@
 #include "engine/TextCompare.h"
 #include "engine/ZoneIdentifier.h"
 #include "engine/mfsADS.h"
-#include "support/SambaValues.h"
 #include "support/TempTree.h"
+#ifndef _WIN32
+#include "support/SambaValues.h"
+#include "support/Unprivileged.h"
+#endif
 
 namespace {
 
@@ -210,6 +213,39 @@ TEST(Store, WalksTreesDeeperThanTheOpenFileLimit)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "both hits found, no folder lost";
 }
 
+TEST(Store, UnreadableFoldersAreCountedAndNamedUpToACap)
+{
+    // One folder that cannot be read, deep in the tree: counted and named as it is.
+    TempTree one;
+    ASSERT_EQ(chmod(one.root().c_str(), 0755), 0);
+    const std::string locked = one.folder("a/b/locked");
+    TempTree::attribute(one.file("a/hit"), "user.s", "x");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    Tmfs store;
+    {
+        Unprivileged asNobody;  // root could read it
+        scan(store, one.root());
+    }
+    EXPECT_EQ(store.Count(), 1);
+    EXPECT_EQ(store.FailedFolders, 1);
+    EXPECT_EQ(store.FailedFolderPaths, std::vector<std::string>{locked});
+
+    // More than are kept: every one is counted, the first ones are named.
+    TempTree many;
+    ASSERT_EQ(chmod(many.root().c_str(), 0755), 0);
+    const int count = static_cast<int>(MaxFailedFolderPaths) + 5;
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(chmod(many.folder("f" + std::to_string(i)).c_str(), 0), 0);
+    {
+        Unprivileged asNobody;
+        scan(store, many.root());
+    }
+    EXPECT_EQ(store.FailedFolders, count);
+    ASSERT_EQ(store.FailedFolderPaths.size(), MaxFailedFolderPaths);
+    for (const std::string& path : store.FailedFolderPaths)
+        EXPECT_EQ(path.rfind(many.root() + "/f", 0), 0u) << path;
+}
+
 #endif  // _WIN32
 
 TEST(Store, SortsByEveryColumnBothWays)
@@ -391,8 +427,13 @@ TEST(TextOrder, CaseAndAccentsFollowTheBaseLetter)
     EXPECT_LT(CompareTextIgnoreCase("/dir/ä", "/dir/b"), 0) << "after a shared prefix too";
     // The shared bytes end inside "é" of the shorter text; in the longer one the same byte is no
     // UTF-8, which sorts after every letter.
-    EXPECT_LT(CompareTextIgnoreCase("z\xc3\xa9", "z\xc3" "Ab"), 0);
-    EXPECT_GT(CompareTextIgnoreCase("z\xc3" "Ab", "z\xc3\xa9"), 0);
+    EXPECT_LT(CompareTextIgnoreCase("z\xc3\xa9", "z\xc3"
+                                                 "Ab"),
+              0);
+    EXPECT_GT(CompareTextIgnoreCase("z\xc3"
+                                    "Ab",
+                                    "z\xc3\xa9"),
+              0);
 }
 
 #ifndef _WIN32
