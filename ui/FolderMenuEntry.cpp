@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "ui/ProgramIdentity.h"
+
 namespace FolderMenuEntry {
 
 namespace {
@@ -13,15 +15,37 @@ namespace {
 const QString IndexFileName = QStringLiteral("mimeinfo.cache");
 const QString IndexGroup = QStringLiteral("[MIME Cache]");
 const QString FolderTypeKey = QStringLiteral("inode/directory=");
+const QString OwnFileName = QStringLiteral("qenads-folder.desktop");
+// Marks the user's copy of the installed entry as ours to remove again.
+const QByteArray CopyMarker = "X-qenADS-FolderMenu=true";
 
-QString entryPath() { return applicationsFolder() + QLatin1Char('/') + FileName; }
+QString userPath(const QString& name) { return applicationsFolder() + QLatin1Char('/') + name; }
+QString installedFileName() { return desktopFileId() + QStringLiteral(".desktop"); }
 
-bool writeWhole(const QString& path, const QString& text, QString& error)
+// The program's menu entry as the system holds it (below XDG_DATA_DIRS), not the user's copy.
+QString installedEntryPath()
+{
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString folder = data + QStringLiteral("/applications");
+        if (folder != applicationsFolder()
+            && QFileInfo::exists(folder + QLatin1Char('/') + installedFileName()))
+            return folder + QLatin1Char('/') + installedFileName();
+    }
+    return {};
+}
+
+bool isOurCopy(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll().split('\n').contains(CopyMarker);
+}
+
+bool writeWhole(const QString& path, const QByteArray& text, QString& error)
 {
     // Written aside and renamed over the old file: a reader never sees half of it, and a link
     // in its place is replaced, not followed.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit()) {
         error = file.errorString() + QStringLiteral(": ") + path;
         return false;
     }
@@ -29,7 +53,7 @@ bool writeWhole(const QString& path, const QString& text, QString& error)
 }
 
 // Lists the entry among the index's applications for folders, or takes it out.
-bool updateIndex(bool listed, QString& error)
+bool updateIndex(const QString& entryName, bool listed, QString& error)
 {
     const QString path = applicationsFolder() + QLatin1Char('/') + IndexFileName;
     QFile index(path);
@@ -59,13 +83,13 @@ bool updateIndex(bool listed, QString& error)
     QStringList ids;
     if (line >= 0)
         ids = lines[line].mid(FolderTypeKey.size()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    const bool wasListed = ids.contains(FileName);
+    const bool wasListed = ids.contains(entryName);
     if (wasListed == listed)
         return true;
     if (listed)
-        ids << FileName;
+        ids << entryName;
     else
-        ids.removeAll(FileName);
+        ids.removeAll(entryName);
 
     const QString changed = FolderTypeKey + ids.join(QLatin1Char(';')) + QLatin1Char(';');
     if (line < 0)
@@ -74,7 +98,7 @@ bool updateIndex(bool listed, QString& error)
         lines.removeAt(line);
     else
         lines[line] = changed;
-    return writeWhole(path, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), error);
+    return writeWhole(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), error);
 }
 
 }  // namespace
@@ -135,7 +159,42 @@ QString entryText(const QString& programPath)
         .arg(execProgram(programPath));
 }
 
-bool exists() { return QFileInfo::exists(entryPath()); }
+QByteArray entryTextFromInstalled(const QByteArray& installed)
+{
+    // The folder type joins the types the entry has; the rest of it stays as installed.
+    QByteArrayList lines = installed.split('\n');
+    while (!lines.isEmpty() && lines.back().isEmpty())
+        lines.pop_back();
+    qsizetype group = lines.indexOf("[Desktop Entry]");
+    if (group < 0) {
+        lines.prepend("[Desktop Entry]");
+        group = 0;
+    }
+    qsizetype end = group + 1;
+    while (end < lines.size() && !lines[end].startsWith('['))
+        ++end;
+    QByteArray types;
+    for (qsizetype i = end - 1; i > group; --i)
+        if (lines[i].startsWith("MimeType=") || lines[i] == CopyMarker) {
+            if (lines[i].startsWith("MimeType="))
+                types = lines[i].mid(9);
+            lines.removeAt(i);
+            --end;
+        }
+    if (!types.isEmpty() && !types.endsWith(';'))
+        types += ';';
+    if (!types.split(';').contains("inode/directory"))
+        types += "inode/directory;";
+    while (end > group + 1 && lines[end - 1].isEmpty())  // before the blank line that ends the group
+        --end;
+    lines.insert(end, "MimeType=" + types);
+    lines.insert(end + 1, CopyMarker);
+    return lines.join('\n') + '\n';
+}
+
+QString fileName() { return installedEntryPath().isEmpty() ? OwnFileName : installedFileName(); }
+
+bool exists() { return QFileInfo::exists(userPath(OwnFileName)) || isOurCopy(userPath(installedFileName())); }
 
 bool add(const QString& programPath, QString& error)
 {
@@ -144,21 +203,40 @@ bool add(const QString& programPath, QString& error)
         error = QStringLiteral("Der Ordner kann nicht angelegt werden: ") + folder;
         return false;
     }
-    return writeWhole(entryPath(), entryText(programPath), error) && updateIndex(true, error);
+    // One entry only: the one of the other kind goes (the program may have been installed or
+    // removed since it was written).
+    if (!remove(error))
+        return false;
+    const QString installed = installedEntryPath();
+    if (installed.isEmpty())
+        return writeWhole(userPath(OwnFileName), entryText(programPath).toUtf8(), error)
+               && updateIndex(OwnFileName, true, error);
+    QFile entry(installed);
+    if (!entry.open(QIODevice::ReadOnly)) {
+        error = entry.errorString() + QStringLiteral(": ") + installed;
+        return false;
+    }
+    return writeWhole(userPath(installedFileName()), entryTextFromInstalled(entry.readAll()), error)
+           && updateIndex(installedFileName(), true, error);
 }
 
 bool remove(QString& error)
 {
-    const QString path = entryPath();
-    QFile entry(path);
-    // QFile::remove unlinks the name itself; a link there is removed, never what it names.
-    if (QFileInfo(path).isSymLink() || entry.exists()) {
-        if (!entry.remove()) {
+    // QFile::remove unlinks the name itself; a link there is removed, never what it names. A
+    // user's own copy of the installed entry without our mark is not ours to remove.
+    for (const QString& name : {OwnFileName, installedFileName()}) {
+        const QString path = userPath(name);
+        const bool ours =
+            name == OwnFileName ? QFileInfo(path).isSymLink() || QFileInfo::exists(path) : isOurCopy(path);
+        QFile entry(path);
+        if (ours && !entry.remove()) {
             error = entry.errorString() + QStringLiteral(": ") + path;
             return false;
         }
+        if (ours && !updateIndex(name, false, error))
+            return false;
     }
-    return updateIndex(false, error);
+    return true;
 }
 
 }  // namespace FolderMenuEntry

@@ -13,6 +13,7 @@
 
 #include "ModalAnswers.h"
 #include "ui/FolderMenuEntry.h"
+#include "ui/ProgramIdentity.h"
 #include "ui/ShellTree.h"
 #include "ui/Unit1.h"
 
@@ -63,10 +64,12 @@ private slots:
     void execQuoting();
     void removalKeepsOtherEntries();
     void windowCheckMark();
+    void installedEntryTakesTheFolderType();
     void entryThatCannotBeWritten();
 
 private:
     QTemporaryDir home_;
+    QString system_;
     QString applications_;
     QString mimeapps_;
     QByteArray mimeappsContent_;
@@ -81,6 +84,7 @@ void TestFolderMenu::initTestCase()
     const QString config = home_.path() + "/config";
     const QString system = home_.path() + "/system";
     QVERIFY(QDir().mkpath(data) && QDir().mkpath(system));
+    system_ = system;
     QVERIFY(QFile::link("/usr/share/mime", system + "/mime"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(data));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
@@ -108,7 +112,7 @@ void TestFolderMenu::offeredForFoldersAndStartsProgram()
     QString error;
     QVERIFY2(FolderMenuEntry::add(program, error), qPrintable(error));
     QVERIFY(FolderMenuEntry::exists());
-    const QString entry = applications_ + '/' + FolderMenuEntry::FileName;
+    const QString entry = applications_ + '/' + FolderMenuEntry::fileName();
     const QByteArray text = readFile(entry);
     QVERIFY(text.contains("MimeType=inode/directory;\n"));
 
@@ -120,14 +124,14 @@ void TestFolderMenu::offeredForFoldersAndStartsProgram()
         QVERIFY2(validate.exitCode() == 0, validate.readAllStandardOutput().constData());
     }
 
-    QVERIFY(folderApplications().contains(FolderMenuEntry::FileName));
+    QVERIFY(folderApplications().contains(FolderMenuEntry::fileName()));
     QCOMPARE(readFile(mimeapps_), mimeappsContent_);
     QVERIFY(!QFileInfo::exists(applications_ + "/mimeapps.list"));
 
     // Chosen on a folder, the file manager starts the program with that folder.
     const QString folder = home_.path() + "/a folder, with blanks";
     QVERIFY(QDir().mkpath(folder));
-    GDesktopAppInfo* app = g_desktop_app_info_new(FolderMenuEntry::FileName.toUtf8().constData());
+    GDesktopAppInfo* app = g_desktop_app_info_new(FolderMenuEntry::fileName().toUtf8().constData());
     QVERIFY(app);
     GFile* target = g_file_new_for_path(QFile::encodeName(folder).constData());
     GList* files = g_list_append(nullptr, target);
@@ -174,7 +178,7 @@ void TestFolderMenu::removalKeepsOtherEntries()
     QVERIFY2(FolderMenuEntry::add("/usr/bin/qenADS", error), qPrintable(error));
     const QString index = applications_ + "/mimeinfo.cache";
     QFile::remove(index);
-    writeFile(index, "[MIME Cache]\ninode/directory=other.desktop;" + FolderMenuEntry::FileName.toUtf8()
+    writeFile(index, "[MIME Cache]\ninode/directory=other.desktop;" + FolderMenuEntry::fileName().toUtf8()
                          + ";\ntext/plain=other.desktop;\n");
 
     QVERIFY2(FolderMenuEntry::remove(error), qPrintable(error));
@@ -185,7 +189,7 @@ void TestFolderMenu::removalKeepsOtherEntries()
 
     QVERIFY(FolderMenuEntry::add("/usr/bin/qenADS", error));
     QCOMPARE(readFile(index), "[MIME Cache]\ninode/directory=other.desktop;"
-                                  + FolderMenuEntry::FileName.toUtf8() + ";\ntext/plain=other.desktop;\n");
+                                  + FolderMenuEntry::fileName().toUtf8() + ";\ntext/plain=other.desktop;\n");
     QVERIFY(FolderMenuEntry::remove(error));
     QCOMPARE(readFile(mimeapps_), mimeappsContent_);
 }
@@ -202,7 +206,7 @@ void TestFolderMenu::windowCheckMark()
         item->trigger();
         QVERIFY(item->isChecked());
         QVERIFY(FolderMenuEntry::exists());
-        QVERIFY(readFile(applications_ + '/' + FolderMenuEntry::FileName)
+        QVERIFY(readFile(applications_ + '/' + FolderMenuEntry::fileName())
                     .contains(QFile::encodeName(QCoreApplication::applicationFilePath())));
     }
     // The mark reads the entry at start.
@@ -213,6 +217,52 @@ void TestFolderMenu::windowCheckMark()
     QVERIFY(!item->isChecked());
     QVERIFY(!FolderMenuEntry::exists());
     QCOMPARE(readFile(mimeapps_), mimeappsContent_);
+}
+
+// Where the program's menu entry is installed, the user's copy of it gains the folder type: one
+// entry for the program, still shown in the applications menu, and removed again without a trace.
+void TestFolderMenu::installedEntryTakesTheFolderType()
+{
+    QString error;
+    QVERIFY(FolderMenuEntry::remove(error));
+    const QString name = desktopFileId() + ".desktop";
+    const QString installed = system_ + "/applications/" + name;
+    // GIO offers only entries whose program it finds, so this one starts "true".
+    const QByteArray installedText = "[Desktop Entry]\nType=Application\nName=qen ADS\nExec=true %f\n"
+                                     "Icon="
+                                     + desktopFileId().toUtf8()
+                                     + "\nMimeType=text/x-qenads-test;\n"
+                                       "Categories=Utility;FileTools;System;\n\n[Desktop Action x]\nName=x\n";
+    writeFile(installed, installedText);
+    const auto uninstall = qScopeGuard([&] { QFile::remove(installed); });
+    QCOMPARE(FolderMenuEntry::fileName(), name);
+
+    QVERIFY2(FolderMenuEntry::add("/ignored/when/installed", error), qPrintable(error));
+    QVERIFY(FolderMenuEntry::exists());
+    const QByteArray copy = readFile(applications_ + '/' + name);
+    QCOMPARE(copy,
+             QByteArray("[Desktop Entry]\nType=Application\nName=qen ADS\nExec=true %f\nIcon=")
+                 + desktopFileId().toUtf8()
+                 + "\nCategories=Utility;FileTools;System;\nMimeType=text/x-qenads-test;inode/directory;\n"
+                   "X-qenADS-FolderMenu=true\n\n[Desktop Action x]\nName=x\n");
+    QVERIFY(!QFileInfo::exists(applications_ + "/qenads-folder.desktop"));
+    // GIO learns of the new folders through file monitors, which run in the event loop.
+    QTRY_VERIFY(folderApplications().contains(name));
+    QVERIFY(!folderApplications().contains("qenads-folder.desktop"));
+
+    QVERIFY2(FolderMenuEntry::remove(error), qPrintable(error));
+    QVERIFY(!FolderMenuEntry::exists());
+    QVERIFY(!QFileInfo::exists(applications_ + '/' + name));
+    QCOMPARE(readFile(installed), installedText);
+    QTRY_VERIFY(!folderApplications().contains(name));
+    QCOMPARE(readFile(mimeapps_), mimeappsContent_);
+
+    // A copy the user made of the entry is not ours to remove.
+    writeFile(applications_ + '/' + name, installedText);
+    QVERIFY(!FolderMenuEntry::exists());
+    QVERIFY(FolderMenuEntry::remove(error));
+    QCOMPARE(readFile(applications_ + '/' + name), installedText);
+    QFile::remove(applications_ + '/' + name);
 }
 
 void TestFolderMenu::entryThatCannotBeWritten()
