@@ -22,4 +22,9 @@ void appendUtf8(std::string& out, char32_t codePoint);
 size_t utf8CharLength(std::string_view text, size_t i);
 std::string fromUtf16(std::u16string_view text);
 
+// The character a byte stands for in Windows-1252, the 8-bit code page Windows programs write
+// their "ANSI" text in; 0 for the five bytes the code page leaves undefined (0x81, 0x8D, 0x8F,
+// 0x90, 0x9D).
+char32_t windows1252Char(unsigned char byte);
+
 }  // namespace platform
