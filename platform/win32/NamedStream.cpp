@@ -9,10 +9,12 @@
 
 #include "platform/FileSystem.h"
 #include "platform/win32/Handle.h"
+#include "platform/win32/SystemMessage.h"
 #include "platform/win32/WidePath.h"
 
 namespace platform {
 
+using win32::systemMessage;
 using win32::UniqueHandle;
 
 namespace {
@@ -58,26 +60,6 @@ ReadResult readContent(const std::wstring& path, std::vector<unsigned char>& out
         out = {};
         return ReadResult::Failed;
     }
-}
-
-struct LocalFreeDeleter {
-    void operator()(wchar_t* text) const { LocalFree(text); }
-};
-
-// The system's own words for an error code, in the user's language.
-std::string systemMessage(DWORD code)
-{
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    const std::unique_ptr<wchar_t, LocalFreeDeleter> owned(buffer);
-    if (length == 0 || !buffer)
-        return "Systemfehler " + std::to_string(code);
-    std::wstring_view text(buffer, length);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
-        text.remove_suffix(1);
-    return win32::fromWide(text);
 }
 
 // The attributes a program may set; the others (folder, compressed, reparse point…) are the file
@@ -169,6 +151,39 @@ ReadResult readNamedStream(const std::string& objectPath, const std::string& pla
     if (!namesNamedStream(platformName))
         return ReadResult::Failed;
     return readContent(streamPath(objectPath, platformName), out, limit);
+}
+
+bool copyNamedStream(const std::string& objectPath, const std::string& platformName, const ByteSink& sink,
+                     std::string& error)
+{
+    if (!namesNamedStream(platformName)) {
+        error = systemMessage(ERROR_INVALID_NAME);
+        return false;
+    }
+    // Others may read meanwhile, but nobody may write: the copy is of one state of the stream.
+    const UniqueHandle stream(CreateFileW(streamPath(objectPath, platformName).c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                                          nullptr));
+    if (!stream) {
+        error = systemMessage(GetLastError());
+        return false;
+    }
+    if (GetFileType(stream.get()) != FILE_TYPE_DISK) {
+        error = systemMessage(ERROR_INVALID_FUNCTION);
+        return false;
+    }
+    std::vector<unsigned char> buffer(1 << 20);
+    for (;;) {
+        DWORD done = 0;
+        if (!ReadFile(stream.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &done, nullptr)) {
+            error = systemMessage(GetLastError());
+            return false;
+        }
+        if (done == 0)
+            return true;
+        if (!sink(std::span<const unsigned char>(buffer.data(), done)))
+            return false;
+    }
 }
 
 bool deleteNamedStream(const std::string& objectPath, const std::string& platformName, std::string& error)
