@@ -6,6 +6,10 @@ namespace platform {
 // Makes the console take UTF-8 output (Windows); nothing elsewhere.
 void prepareConsole();
 
+// Makes standard output pass bytes as they are (Windows translates line ends otherwise);
+// nothing elsewhere.
+void useBinaryStdout();
+
 // Whether standard error goes to a terminal (progress lines are only shown there).
 bool stderrIsTerminal();
 

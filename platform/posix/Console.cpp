@@ -15,6 +15,8 @@ extern "C" void onSigint(int)
 
 void prepareConsole() {}
 
+void useBinaryStdout() {}
+
 bool stderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 void onInterrupt(void (*handler)())

@@ -1,6 +1,7 @@
 #include "platform/Console.h"
 
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 
 #include <atomic>
@@ -25,6 +26,12 @@ BOOL WINAPI onConsoleEvent(DWORD event)
 }  // namespace
 
 void prepareConsole() { SetConsoleOutputCP(CP_UTF8); }
+
+void useBinaryStdout()
+{
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
 
 bool stderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
