@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev attr ntfs-3g fuse3 \
     xvfb xdotool x11-apps x11-utils imagemagick g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 \
-    desktop-file-utils appstream man-db bash-completion zsh dpkg-dev file samba smbclient
+    desktop-file-utils appstream man-db bash-completion zsh dpkg-dev file samba smbclient \
+    python3 curl wget
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
