@@ -375,13 +375,8 @@ TEST(TextOrder, CaseAndAccentsFollowTheBaseLetter)
     EXPECT_LT(CompareTextIgnoreCase("/dir/ä", "/dir/b"), 0) << "after a shared prefix too";
     // The shared bytes end inside "é" of the shorter text; in the longer one the same byte is no
     // UTF-8, which sorts after every letter.
-    EXPECT_LT(CompareTextIgnoreCase("z\xc3\xa9", "z\xc3"
-                                                 "Ab"),
-              0);
-    EXPECT_GT(CompareTextIgnoreCase("z\xc3"
-                                    "Ab",
-                                    "z\xc3\xa9"),
-              0);
+    EXPECT_LT(CompareTextIgnoreCase("z\xc3\xa9", "z\xc3" "Ab"), 0);
+    EXPECT_GT(CompareTextIgnoreCase("z\xc3" "Ab", "z\xc3\xa9"), 0);
 }
 
 TEST(ZoneIdentifier, RemovesEverySpellingAndNothingElse)
