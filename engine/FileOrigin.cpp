@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
 #include "platform/NamedStream.h"
 #include "platform/Text.h"
@@ -93,12 +94,20 @@ std::string_view trimmed(std::string_view s)
     return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+std::string asciiLower(std::string_view s)
+{
+    std::string lower(s);
+    for (char& c : lower)
+        c = asciiLower(c);
+    return lower;
+}
+
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 std::optional<int64_t> integerOf(std::string_view text)
@@ -155,9 +164,9 @@ public:
 private:
     void key(std::string_view name, std::string_view value)
     {
-        if (name.empty() || seen(name))
+        // Windows takes the first of a key given twice, in any case.
+        if (name.empty() || !seen_.insert(asciiLower(name)).second)
             return;
-        seen_.emplace_back(name);
         const std::optional<int64_t> zoneId =
             equalsIgnoreAsciiCase(name, "ZoneId") ? integerOf(value) : std::nullopt;
         if (zoneId)
@@ -169,14 +178,8 @@ private:
         else
             origin_.OtherKeys.emplace_back(name, value);
     }
-    bool seen(std::string_view name) const
-    {
-        return std::any_of(seen_.begin(), seen_.end(),
-                           [&](const std::string& s) { return equalsIgnoreAsciiCase(s, name); });
-    }
-
     FileOrigin origin_;
-    std::vector<std::string> seen_;
+    std::unordered_set<std::string> seen_;
     bool inSection_ = false;
     bool found_ = false;
 };
