@@ -30,18 +30,6 @@ std::pair<Encoding, size_t> detectEncoding(std::span<const unsigned char> b)
     return {Encoding::Ansi, 0};
 }
 
-bool isValidUtf8(std::string_view text)
-{
-    for (size_t i = 0; i < text.size();) {
-        char32_t cp = 0;
-        const int length = platform::decodeUtf8(text, i, cp);
-        if (length == 0 || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += static_cast<size_t>(length);
-    }
-    return true;
-}
-
 // UTF-16 to UTF-8; a surrogate without its partner becomes U+FFFD, an odd last byte is dropped.
 std::string fromUtf16(std::span<const unsigned char> b, bool bigEndian)
 {
@@ -64,17 +52,20 @@ std::string fromUtf16(std::span<const unsigned char> b, bool bigEndian)
     return out;
 }
 
-// The text as UTF-8. ANSI text that is valid UTF-8 already (as some tools write it) stays as it
-// is; any other is Windows-1252, the code page of the Windows programs that write such marks.
+// The text as valid UTF-8. ANSI text that is valid UTF-8 already (as some tools write it) stays
+// as it is; any other is Windows-1252, the code page of the Windows programs that write such
+// marks. Text marked as UTF-8 that is not gets U+FFFD for each stray byte.
 std::string decodeText(std::span<const unsigned char> bytes)
 {
     const auto [encoding, bomLength] = detectEncoding(bytes);
     bytes = bytes.subspan(bomLength);
     if (encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be)
         return fromUtf16(bytes, encoding == Encoding::Utf16Be);
-    std::string text(bytes.begin(), bytes.end());
-    if (encoding == Encoding::Utf8 || isValidUtf8(text))
-        return text;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (encoding == Encoding::Utf8)
+        return platform::withReplacementChars(text);
+    if (platform::isValidUtf8(text))
+        return std::string(text);
     std::string out;
     out.reserve(text.size() + text.size() / 2);
     for (const unsigned char byte : bytes) {

@@ -11,13 +11,8 @@ namespace {
 
 void requireUtf8(std::string_view text)
 {
-    for (size_t i = 0; i < text.size();) {
-        char32_t cp = 0;
-        const int length = platform::decodeUtf8(text, i, cp);
-        if (length == 0 || (cp >= 0xD800 && cp <= 0xDFFF))
-            std::abort();
-        i += static_cast<size_t>(length);
-    }
+    if (!platform::isValidUtf8(text))
+        std::abort();
 }
 
 }  // namespace

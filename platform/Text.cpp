@@ -122,6 +122,40 @@ std::string fromUtf16(std::u16string_view text)
     return out;
 }
 
+namespace {
+// Length of the strict UTF-8 character at text[i], 0 when there is none.
+size_t strictUtf8Length(std::string_view text, size_t i)
+{
+    char32_t cp = 0;
+    const int length = decodeUtf8(text, i, cp);
+    return length > 0 && (cp < 0xD800 || cp > 0xDFFF) ? static_cast<size_t>(length) : 0;
+}
+}  // namespace
+
+bool isValidUtf8(std::string_view text)
+{
+    for (size_t i = 0, length; i < text.size(); i += length)
+        if ((length = strictUtf8Length(text, i)) == 0)
+            return false;
+    return true;
+}
+
+std::string withReplacementChars(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (const size_t length = strictUtf8Length(text, i)) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            appendUtf8(out, 0xFFFD);
+            ++i;
+        }
+    }
+    return out;
+}
+
 char32_t windows1252Char(unsigned char byte)
 {
     // 0x80..0x9F; the rest of the upper half (0xA0..0xFF) is Latin-1, whose code points equal

@@ -9,28 +9,10 @@ namespace report {
 
 namespace {
 
-std::string validUtf8(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size();) {
-        char32_t cp = 0;
-        const int length = platform::decodeUtf8(bytes, i, cp);
-        if (length > 0 && (cp < 0xD800 || cp > 0xDFFF)) {
-            out.append(bytes.substr(i, static_cast<size_t>(length)));
-            i += static_cast<size_t>(length);
-        } else {
-            platform::appendUtf8(out, 0xFFFD);
-            ++i;
-        }
-    }
-    return out;
-}
-
 // One text field: guarded against formulas, quoted where it must be.
 std::string textField(std::string_view bytes)
 {
-    std::string text = validUtf8(bytes);
+    std::string text = platform::withReplacementChars(bytes);
     if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
         text.insert(text.begin(), '\'');
     if (text.find_first_of(",\"\r\n") == std::string::npos)
