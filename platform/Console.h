@@ -14,6 +14,10 @@ void prepareConsole();
 // program's request for UTF-8 (before Windows 10 1903), and a name outside it would be lost.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
 
+// Makes standard output pass bytes as they are (Windows translates line ends otherwise);
+// nothing elsewhere.
+void useBinaryStdout();
+
 // Whether standard error goes to a terminal (progress lines are only shown there).
 bool stderrIsTerminal();
 

@@ -10,7 +10,7 @@ source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev attr ntfs-3g fuse3 \
     xvfb xdotool x11-apps x11-utils imagemagick "${WINDOWS_PACKAGES[@]}" \
     desktop-file-utils appstream man-db bash-completion zsh dpkg-dev file samba smbclient \
-    dbus-daemon shared-mime-info
+    dbus-daemon shared-mime-info python3 curl wget
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build

@@ -1,6 +1,7 @@
 #include "platform/Console.h"
 
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 
@@ -38,6 +39,12 @@ std::vector<std::string> commandLineArguments(int, char**)
         result.push_back(win32::fromWide(arguments[i]));
     LocalFree(arguments);
     return result;
+}
+
+void useBinaryStdout()
+{
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
 }
 
 bool stderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }

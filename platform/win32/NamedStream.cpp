@@ -14,6 +14,7 @@
 
 namespace platform {
 
+using win32::systemMessage;
 using win32::UniqueHandle;
 
 namespace {
@@ -157,6 +158,39 @@ ReadResult readNamedStream(const std::string& objectPath, const std::string& pla
     if (!namesNamedStream(platformName))
         return ReadResult::Failed;
     return readContent(streamPath(objectPath, platformName), out, limit);
+}
+
+bool copyNamedStream(const std::string& objectPath, const std::string& platformName, const ByteSink& sink,
+                     std::string& error)
+{
+    if (!namesNamedStream(platformName)) {
+        error = systemMessage(ERROR_INVALID_NAME);
+        return false;
+    }
+    // Others may read meanwhile, but nobody may write: the copy is of one state of the stream.
+    const UniqueHandle stream(CreateFileW(streamPath(objectPath, platformName).c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                                          nullptr));
+    if (!stream) {
+        error = systemMessage(GetLastError());
+        return false;
+    }
+    if (GetFileType(stream.get()) != FILE_TYPE_DISK) {
+        error = systemMessage(ERROR_INVALID_FUNCTION);
+        return false;
+    }
+    std::vector<unsigned char> buffer(1 << 20);
+    for (;;) {
+        DWORD done = 0;
+        if (!ReadFile(stream.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &done, nullptr)) {
+            error = systemMessage(GetLastError());
+            return false;
+        }
+        if (done == 0)
+            return true;
+        if (!sink(std::span<const unsigned char>(buffer.data(), done)))
+            return false;
+    }
 }
 
 bool deleteNamedStream(const std::string& objectPath, const std::string& platformName, std::string& error)
