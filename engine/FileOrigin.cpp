@@ -249,21 +249,29 @@ bool HasOriginMark(const TFileObject& entry)
                        [](const TStreamRecord& s) { return OriginMarkOf(s) != OriginMark::None; });
 }
 
+std::optional<FileOrigin> ReadStreamOrigin(const std::string& objectPath, const TStreamRecord& stream)
+{
+    if (OriginMarkOf(stream) == OriginMark::None)
+        return std::nullopt;
+    std::vector<unsigned char> bytes;
+    const platform::ReadResult read =
+        platform::readNamedStream(objectPath, stream.PlatformName, bytes, OriginTextLimit);
+    if (read == platform::ReadResult::Failed)
+        return std::nullopt;
+    return OriginOfStream(stream, bytes, read == platform::ReadResult::Ok);
+}
+
 std::optional<FileOrigin> ReadOrigin(const TFileObject& entry)
 {
     std::optional<FileOrigin> zone;
     FileOrigin marks;  // the addresses of the xdg marks
     bool markFound = false;
-    std::vector<unsigned char> bytes;
+    const std::string objectPath = entry.ObjectPath();
     for (const TStreamRecord& stream : entry.Streams) {
         const OriginMark mark = OriginMarkOf(stream);
         if (mark == OriginMark::None || (mark == OriginMark::ZoneIdentifier && zone))
             continue;
-        const platform::ReadResult read =
-            platform::readNamedStream(entry.ObjectPath(), stream.PlatformName, bytes, OriginTextLimit);
-        if (read == platform::ReadResult::Failed)
-            continue;
-        std::optional<FileOrigin> found = OriginOfStream(stream, bytes, read == platform::ReadResult::Ok);
+        std::optional<FileOrigin> found = ReadStreamOrigin(objectPath, stream);
         if (!found)
             continue;
         if (mark == OriginMark::ZoneIdentifier) {

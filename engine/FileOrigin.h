@@ -52,6 +52,10 @@ OriginMark OriginMarkOf(const TStreamRecord& stream);
 std::optional<FileOrigin> OriginOfStream(const TStreamRecord& stream, std::span<const unsigned char> bytes,
                                          bool complete = true);
 
+// The origin one stream of an object gives, read from the disk (at most OriginTextLimit bytes):
+// none when the stream is no origin mark, cannot be read, or says nothing.
+std::optional<FileOrigin> ReadStreamOrigin(const std::string& objectPath, const TStreamRecord& stream);
+
 // Whether the entry carries a mark at all; only then is ReadOrigin worth a read.
 bool HasOriginMark(const TFileObject& entry);
 
