@@ -16,6 +16,7 @@
 
 #include "dialogs/Dialog.h"
 #include "dialogs/WhitePanel.h"
+#include "engine/FileOrigin.h"
 #include "engine/mfsADS.h"
 #include "hexdump/HexDump.h"
 #include "platform/ProgramInfo.h"
@@ -25,19 +26,17 @@
 #include "ui/EngineText.h"
 #include "ui/FailedFolders.h"
 #include "ui/FileActions.h"
+#include "ui/OriginView.h"
 #include "ui/ResultModel.h"
 #include "ui/ShellTree.h"
+#include "ui/StreamLine.h"
+#include "ui/StreamPaneLayout.h"
 #include "ui/WindowSettings.h"
 
 // The images live in this static library; nothing else would pull them into the program.
 static void initResources() { Q_INIT_RESOURCE(resources); }
 
 namespace {
-
-// Each stream line carries the stream it names, so a click loads exactly that stream even when
-// the list has been sorted since, and a path holding ":" needs no parsing.
-constexpr int ObjectPathRole = Qt::UserRole;
-constexpr int PlatformNameRole = Qt::UserRole + 1;
 
 const QColor barColor(0xEF, 0xEB, 0xDE);
 
@@ -251,6 +250,8 @@ void TfrmQuarvent::buildLayout()
     paneLayout->addWidget(ListBox1);
     pnl3 = new QWidget(pnl2);
     paneLayout->addWidget(pnl3, 1);
+    // The hex dump, and beside it the origin of a download while such a mark is shown.
+    auto* streamLayout = new StreamPaneLayout(pnl3);
 
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -265,6 +266,9 @@ void TfrmQuarvent::buildLayout()
     HexDump1->SetAnsiCharColor(QColor(0x00, 0x00, 0x80));
     HexDump1->Clear();
     HexDump1->setEnabled(false);
+    OriginView1 = new OriginView(pnl3);
+    OriginView1->setFont(font());
+    streamLayout->addWidget(OriginView1);
 }
 
 void TfrmQuarvent::FormCreate(const QStringList& arguments)
@@ -402,8 +406,7 @@ void TfrmQuarvent::ToolButton1Click()
 {
     if (search_.Searching())  // the running scan still fills the store
         return;
-    HexDump1->Clear();
-    HexDump1->setEnabled(false);
+    clearStreamView();
     ListBox1->clear();
     failedFolders_->clear();
     model_->setRowCount(0);
@@ -423,8 +426,7 @@ void TfrmQuarvent::lv1ColumnClick(int column)
 
 void TfrmQuarvent::lv1SelectItem(const QItemSelection& selected)
 {
-    HexDump1->Clear();
-    HexDump1->setEnabled(false);
+    clearStreamView();
     ListBox1->clear();
     if (selected.isEmpty() || !mfs1)
         return;
@@ -437,12 +439,16 @@ void TfrmQuarvent::lv1SelectItem(const QItemSelection& selected)
     else
         for (const QItemSelectionRange& range : selected)
             row = std::max(row, range.bottom());
-    if (row < 0 || row >= model_->rowCount())
-        return;
+    if (row >= 0 && row < model_->rowCount())
+        showEntryStreams(row);
+}
 
+void TfrmQuarvent::showEntryStreams(int row)
+{
+    clearStreamView();
+    ListBox1->clear();
     const TFileObject& entry = (*mfs1)[row];
-    const std::string objectPath = entry.ObjectPath();
-    const QString shownPath = fromEngineText(objectPath);
+    const QString shownPath = fromEngineText(entry.ObjectPath());
     int position = 0;
     for (const TStreamRecord& stream : entry.Streams) {
         ++position;
@@ -452,28 +458,35 @@ void TfrmQuarvent::lv1SelectItem(const QItemSelection& selected)
                 + QStringLiteral(" Bytes ") + fromEngineText(stream.TypeName) + QStringLiteral(" - ")
                 + shownPath + fromEngineText(stream.RawName),
             ListBox1);
-        line->setData(ObjectPathRole, QByteArray::fromStdString(objectPath));
-        line->setData(PlatformNameRole, QByteArray::fromStdString(stream.PlatformName));
+        setStreamLine(*line, entry, stream);
     }
     if (!entry.Streams.empty() && entry.Streams.front().Size > 0)
-        showStream(objectPath, entry.Streams.front().PlatformName);
+        showStream(entry.ObjectPath(), entry.Streams.front());
 }
 
 void TfrmQuarvent::ListBox1Click()
 {
-    HexDump1->Clear();
-    HexDump1->setEnabled(false);
+    clearStreamView();
     const QList<QListWidgetItem*> lines = ListBox1->selectedItems();
     if (lines.isEmpty())
         return;
-    showStream(lines.front()->data(ObjectPathRole).toByteArray().toStdString(),
-               lines.front()->data(PlatformNameRole).toByteArray().toStdString());
+    if (const std::optional<StreamLine> line = streamLineOf(lines.front()))
+        showStream(line->ObjectPath, line->Stream);
 }
 
-void TfrmQuarvent::showStream(const std::string& objectPath, const std::string& platformName)
+void TfrmQuarvent::showStream(const std::string& objectPath, const TStreamRecord& stream)
 {
-    HexDump1->LoadFromFile(objectPath, platformName);
+    HexDump1->LoadFromFile(objectPath, stream.PlatformName);
     HexDump1->setEnabled(HexDump1->DataSize() > 0);
+    if (const std::optional<FileOrigin> origin = ReadStreamOrigin(objectPath, stream))
+        OriginView1->showOrigin(*origin, OriginMarkOf(stream));
+}
+
+void TfrmQuarvent::clearStreamView()
+{
+    HexDump1->Clear();
+    HexDump1->setEnabled(false);
+    OriginView1->clearOrigin();
 }
 
 void TfrmQuarvent::iExpandClick() { JamShellTree1->SetExpandOnSelected(iExpand->isChecked()); }

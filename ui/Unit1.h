@@ -1,8 +1,8 @@
 // The main window: the folder tree on the left, the tool bar, the result list over the result
 // store, and below it the stream pane (the selected entry's streams and a hex dump of one of
-// them). Its handlers carry the commands; the search run (SearchRun), the actions on the
-// selected rows (FileActions), the desktop's services (Desktop) and the About box (About) have
-// units of their own.
+// them, with the origin of a download beside it). Its handlers carry the commands; the search run
+// (SearchRun), the actions on the selected rows (FileActions), the desktop's services (Desktop)
+// and the About box (About) have units of their own.
 #pragma once
 
 #include <QMainWindow>
@@ -17,6 +17,7 @@
 class Desktop;
 class FailedFoldersNote;
 class FileActions;
+class OriginView;
 class QAction;
 class QItemSelection;
 class QKeyEvent;
@@ -29,6 +30,7 @@ class ShellTree;
 class TFormProgress;
 class THexDump;
 class Tmfs;
+struct TStreamRecord;
 
 class TfrmQuarvent : public QMainWindow {
     Q_OBJECT
@@ -61,6 +63,7 @@ public:
     ResultView* resultList() const { return lv1; }
     QListWidget* streamList() const { return ListBox1; }
     THexDump* hexDump() const { return HexDump1; }
+    OriginView* originView() const { return OriginView1; }
     ShellTree* folderTree() const { return JamShellTree1; }
     QWidget* folderPanel() const { return pnl1; }
     QWidget* lowerPane() const { return pnl2; }
@@ -83,8 +86,12 @@ private:
 
     void lv1SelectItem(const QItemSelection& selected);
     void ListBox1Click();
-    // The stream by the name it was listed under (TStreamRecord::PlatformName).
-    void showStream(const std::string& objectPath, const std::string& platformName);
+    // The stream lines of the entry at `row`, and its first stream when that holds bytes.
+    void showEntryStreams(int row);
+    // The stream by the name it was listed under (TStreamRecord::PlatformName), with the origin
+    // it tells when it is an origin mark.
+    void showStream(const std::string& objectPath, const TStreamRecord& stream);
+    void clearStreamView();
 
     void iExpandClick();
     void iShowFilesClick();
@@ -111,6 +118,7 @@ private:
     QListWidget* ListBox1 = nullptr;
     QWidget* pnl3 = nullptr;
     THexDump* HexDump1 = nullptr;
+    OriginView* OriginView1 = nullptr;
 
     QAction* iExplorer = nullptr;
     QAction* iExpand = nullptr;
