@@ -14,8 +14,8 @@
 #include "engine/mfsADS.h"
 #include "platform/FileSystem.h"
 #include "tools/qenTools.h"
+#include "ui/BusyWindow.h"
 #include "ui/Desktop.h"
-#include "ui/DisabledWindow.h"
 #include "ui/EngineText.h"
 #include "ui/ResultModel.h"
 #include "ui/ResultView.h"
@@ -39,21 +39,6 @@ bool confirmed(const QString& question)
 {
     return ShowMessageDlg(question, mkConfirmation, Buttons({dbYes, dbNo})) == 6;
 }
-
-// The window takes no input and shows the hourglass while an action runs, also when it fails.
-class BusyWindow {
-public:
-    explicit BusyWindow(QWidget* window) : disabled_(window)
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyWindow() { QApplication::restoreOverrideCursor(); }
-    BusyWindow(const BusyWindow&) = delete;
-    BusyWindow& operator=(const BusyWindow&) = delete;
-
-private:
-    DisabledWindow disabled_;
-};
 
 bool objectExists(const std::string& path)
 {

@@ -45,6 +45,22 @@ void ResultModel::setRowCount(int rows)
     endResetModel();
 }
 
+void ResultModel::entryChanged(int row)
+{
+    if (row >= 0 && row < rows_)
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+void ResultModel::removeEntry(int row)
+{
+    if (!store_ || row < 0 || row >= rows_)
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    store_->DeleteIndexes({row});
+    --rows_;
+    endRemoveRows();
+}
+
 void ResultModel::setFileColumnCaption(const QString& caption)
 {
     fileCaption_ = caption;

@@ -24,6 +24,12 @@ public:
     // The number of rows shown; at most the store's entry count.
     void setRowCount(int rows);
 
+    // The entry at `row` has changed (its streams were read again): its row shows it anew.
+    void entryChanged(int row);
+    // Takes the entry at `row` out of the store and its row out of the list; the rows below move
+    // up, and a selection on them moves with them.
+    void removeEntry(int row);
+
     void setFileColumnCaption(const QString& caption);
     void setFolderIcon(const QIcon& icon) { folderIcon_ = icon; }
 

@@ -30,6 +30,7 @@
 #include "ui/ResultModel.h"
 #include "ui/ShellTree.h"
 #include "ui/StreamLine.h"
+#include "ui/StreamMenu.h"
 #include "ui/StreamPaneLayout.h"
 #include "ui/WindowSettings.h"
 
@@ -248,6 +249,12 @@ void TfrmQuarvent::buildLayout()
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TfrmQuarvent::ListBox1Click);
     paneLayout->addWidget(ListBox1);
+    streamMenu_ = new StreamMenu(this, ListBox1, model_);
+    connect(streamMenu_, &StreamMenu::streamsReread, this, &TfrmQuarvent::showEntryStreams);
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        streamMenu_->PopupMenu2->popup(ListBox1->viewport()->mapToGlobal(at));
+    });
     pnl3 = new QWidget(pnl2);
     paneLayout->addWidget(pnl3, 1);
     // The hex dump, and beside it the origin of a download while such a mark is shown.

@@ -1,8 +1,8 @@
 // The main window: the folder tree on the left, the tool bar, the result list over the result
 // store, and below it the stream pane (the selected entry's streams and a hex dump of one of
 // them, with the origin of a download beside it). Its handlers carry the commands; the search run
-// (SearchRun), the actions on the selected rows (FileActions), the desktop's services (Desktop)
-// and the About box (About) have units of their own.
+// (SearchRun), the actions on the selected rows (FileActions) and on one stream (StreamMenu), the
+// desktop's services (Desktop) and the About box (About) have units of their own.
 #pragma once
 
 #include <QMainWindow>
@@ -27,6 +27,7 @@ class QStatusBar;
 class QToolBar;
 class ResultModel;
 class ShellTree;
+class StreamMenu;
 class TFormProgress;
 class THexDump;
 class Tmfs;
@@ -68,6 +69,7 @@ public:
     QWidget* folderPanel() const { return pnl1; }
     QWidget* lowerPane() const { return pnl2; }
     FileActions* fileActions() const { return actions_; }
+    StreamMenu* streamMenu() const { return streamMenu_; }
     FailedFoldersNote* failedFolders() const { return failedFolders_; }
 
 protected:
@@ -101,6 +103,7 @@ private:
     ResultModel* model_ = nullptr;
     std::unique_ptr<Desktop> desktop_;
     FileActions* actions_ = nullptr;
+    StreamMenu* streamMenu_ = nullptr;
 
     QStatusBar* sb1 = nullptr;
     FailedFoldersNote* failedFolders_ = nullptr;
