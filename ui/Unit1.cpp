@@ -79,6 +79,7 @@ TfrmQuarvent::~TfrmQuarvent()
 void TfrmQuarvent::buildMenu()
 {
     QMenu* iProgramm = menuBar()->addMenu(QStringLiteral("Programm"));
+    connect(iProgramm, &QMenu::aboutToShow, this, &TfrmQuarvent::iProgrammPopup);
     iExplorer = iProgramm->addAction(QStringLiteral("In Explorer Menü einbinden"));
     iExplorer->setCheckable(true);
     connect(iExplorer, &QAction::triggered, this, &TfrmQuarvent::iExplorerClick);
@@ -90,6 +91,11 @@ void TfrmQuarvent::buildMenu()
     iShowFiles->setStatusTip(QStringLiteral("Datein in der Ordneransicht anzeigen"));
     iShowFiles->setCheckable(true);
     connect(iShowFiles, &QAction::triggered, this, &TfrmQuarvent::iShowFilesClick);
+    iProgramm->addSeparator();
+    iExport = iProgramm->addAction(QStringLiteral("Ergebnisse exportieren \u2026"));
+    iExport->setStatusTip(
+        QStringLiteral("Die Liste, wie sie sortiert ist, als CSV oder JSON Lines speichern"));
+    connect(iExport, &QAction::triggered, this, &TfrmQuarvent::iExportClick);
     iProgramm->addSeparator();
     iClose = iProgramm->addAction(QStringLiteral("Beenden"));
     iClose->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -344,12 +350,13 @@ void TfrmQuarvent::saveSettings()
 
 void TfrmQuarvent::closeEvent(QCloseEvent* event)
 {
-    if (search_.Searching()) {
-        // The scan still fills the store: stop it first; the search closes the window when the
-        // scan has returned.
+    if (search_.Searching() || export_.Exporting()) {
+        // The scan still fills the store, or the export still reads it: stop it first; the
+        // window closes when it has returned.
         event->ignore();
-        closeAfterSearch_ = true;
+        closeAfterWork_ = true;
         search_.cancel();
+        export_.cancel();
         return;
     }
     if (!closed_) {
@@ -392,7 +399,7 @@ void TfrmQuarvent::Button1Click()
     mfs1 = std::move(fresh);
     const QString error = search_.run(*mfs1, folder);
 
-    if (closeAfterSearch_) {
+    if (closeAfterWork_) {
         close();
         return;
     }
@@ -527,6 +534,17 @@ void TfrmQuarvent::iExploreClick() { actions_->reveal(); }
 void TfrmQuarvent::iMarkAllClick() { actions_->markAll(); }
 
 void TfrmQuarvent::suitempsuiPopupMenu1Popup() { actions_->updateMenu(); }
+
+void TfrmQuarvent::iProgrammPopup() { iExport->setEnabled(mfs1 && model_->rowCount() > 0); }
+
+void TfrmQuarvent::iExportClick()
+{
+    if (search_.Searching() || !mfs1 || model_->rowCount() == 0)
+        return;
+    export_.run(*mfs1, model_->rowCount());
+    if (closeAfterWork_)
+        close();
+}
 
 void TfrmQuarvent::iExplorerClick()
 {

@@ -2,7 +2,8 @@
 // store, and below it the stream pane (the selected entry's streams and a hex dump of one of
 // them, with the origin of a download beside it). Its handlers carry the commands; the search run
 // (SearchRun), the actions on the selected rows (FileActions) and on one stream (StreamMenu), the
-// desktop's services (Desktop) and the About box (About) have units of their own.
+// export (ResultExport), the desktop's services (Desktop) and the About box (About) have units of
+// their own.
 #pragma once
 
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/ResultExport.h"
 #include "ui/ResultView.h"
 #include "ui/SearchRun.h"
 
@@ -53,6 +55,8 @@ public:
     void iExploreClick();
     void iMarkAllClick();
     void suitempsuiPopupMenu1Popup();
+    // "Ergebnisse exportieren …": the list as shown into a CSV or JSON Lines file.
+    void iExportClick();
     // The folder-menu entry ("In Explorer Menü einbinden") and the About box.
     void iExplorerClick();
     void iInfoClick();
@@ -94,6 +98,7 @@ private:
     // it tells when it is an origin mark.
     void showStream(const std::string& objectPath, const TStreamRecord& stream);
     void clearStreamView();
+    void iProgrammPopup();
 
     void iExpandClick();
     void iShowFilesClick();
@@ -123,6 +128,7 @@ private:
     THexDump* HexDump1 = nullptr;
     OriginView* OriginView1 = nullptr;
 
+    QAction* iExport = nullptr;
     QAction* iExplorer = nullptr;
     QAction* iExpand = nullptr;
     QAction* iShowFiles = nullptr;
@@ -132,6 +138,7 @@ private:
     QAction* iInfo = nullptr;
 
     SearchRun search_{this};
-    bool closeAfterSearch_ = false;
+    ResultExport export_{this};
+    bool closeAfterWork_ = false;  // asked to close while a search or an export ran
     bool closed_ = false;
 };
