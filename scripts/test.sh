@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev attr ntfs-3g fuse3 \
-    xvfb xdotool x11-apps x11-utils imagemagick "${WINDOWS_PACKAGES[@]}" \
+    xvfb xdotool xclip x11-apps x11-utils imagemagick "${WINDOWS_PACKAGES[@]}" \
     desktop-file-utils appstream man-db bash-completion zsh dpkg-dev file samba smbclient \
     dbus-daemon shared-mime-info python3 curl wget
 
