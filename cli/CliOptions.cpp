@@ -10,12 +10,14 @@ namespace {
 // More would only cost memory and switching: a scan waits for one disk or one server.
 constexpr unsigned MaxThreads = 256;
 
-bool parseSize(std::string_view text, int64_t& value)
+bool parseInteger(std::string_view text, int64_t& value)
 {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return !text.empty() && ec == std::errc() && ptr == end && value >= 0;
+    return !text.empty() && ec == std::errc() && ptr == end;
 }
+
+bool parseSize(std::string_view text, int64_t& value) { return parseInteger(text, value) && value >= 0; }
 
 std::optional<unsigned> sortColumnOf(std::string_view name)
 {
@@ -35,6 +37,9 @@ struct FlagSpec {
 
 constexpr FlagSpec flagSpecs[] = {
     {"--json", &CliOptions::json, true},
+    {"--csv", &CliOptions::csv, true},
+    {"--origin", &CliOptions::showOrigin, true},
+    {"--overwrite", &CliOptions::overwrite, true},
     {"--descending", &CliOptions::descending, true},
     {"--case-sensitive", &CliOptions::caseSensitive, true},
     {"--contains-case", &CliOptions::containsCase, true},
@@ -98,6 +103,25 @@ const ValueSpec valueSpecs[] = {
          o.streamName = v;
          return v.empty() ? std::string("--stream braucht einen Namen") : std::string();
      }},
+    {"--zone",
+     [](CliOptions& o, const std::string& v) {
+         int64_t zone = 0;
+         if (!parseInteger(v, zone))
+             return "Ungültige Zone: " + v + " (eine Zahl, z. B. 3 für Internet)";
+         o.zone = zone;
+         return std::string();
+     }},
+    {"--extract",
+     [](CliOptions& o, const std::string& v) {
+         o.command = Command::Extract;
+         o.extractPath = v;
+         return v.empty() ? std::string("--extract braucht einen Pfad") : std::string();
+     }},
+    {"--output",
+     [](CliOptions& o, const std::string& v) {
+         o.outputPath = v;
+         return v.empty() ? std::string("--output braucht einen Dateinamen") : std::string();
+     }},
 };
 
 template <typename Option, size_t N>
@@ -112,13 +136,28 @@ const Option* findSpec(const Option (&specs)[N], std::string_view name)
 // Combinations that make no sense, checked once every argument is read.
 std::string checkCombination(const CliOptions& o)
 {
+    if (!o.dumpPath.empty() && !o.extractPath.empty())
+        return "--dump und --extract schließen einander aus";
+    if (o.command == Command::Extract) {
+        if (!o.folders.empty())
+            return "--extract nimmt keine Ordner: " + o.folders.front();
+        if (!o.streamName)
+            return "--extract braucht --stream NAME";
+        if (!o.outputPath)
+            return "--extract braucht --output DATEI (oder - für die Standardausgabe)";
+        return {};
+    }
+    if (o.outputPath || o.overwrite)
+        return std::string(o.outputPath ? "--output" : "--overwrite") + " gilt nur zusammen mit --extract";
     if (o.command == Command::Dump) {
         if (!o.folders.empty())
             return "--dump nimmt keine Ordner: " + o.folders.front();
         return {};
     }
     if (o.streamName)
-        return "--stream gilt nur zusammen mit --dump";
+        return "--stream gilt nur zusammen mit --dump oder --extract";
+    if (o.json && o.csv)
+        return "--json und --csv schließen einander aus";
     if (o.folders.empty())
         return "Kein Ordner angegeben";
     if (o.minSize > o.maxSize)
@@ -183,6 +222,7 @@ std::string helpText()
 {
     return R"(Aufruf: qenads-cli [Optionen] ORDNER...
         qenads-cli --dump PFAD [--stream NAME]
+        qenads-cli --extract PFAD --stream NAME --output DATEI
 
 Durchsucht die Ordner und alle Unterordner (versteckte eingeschlossen) nach
 Dateien und Ordnern mit benannten Datenströmen (Alternate Data Streams) und
@@ -194,7 +234,15 @@ Ausgabe:
   --json              JSON Lines: ein Objekt je Treffer (path, isFolder, date,
                       size, attributes, attrText, streams mit name, rawName,
                       platformName, size, streamId, type); Bytes, die kein
-                      gültiges UTF-8 sind, erscheinen als \udcXX
+                      gültiges UTF-8 sind, erscheinen als \udcXX; mit
+                      Herkunft (origin mit zoneId, zone, hostUrl,
+                      referrerUrl), wo ein Treffer sie trägt
+  --csv               CSV für Tabellenprogramme (UTF-8 mit BOM): eine Zeile
+                      je Stream mit Pfad, Datum, Größe, Attributen, Stream,
+                      Streamgröße und Zone
+  --origin            in der Textausgabe eine Spalte mit der Herkunft: Zone
+                      und Adressen aus Zone.Identifier oder den Marken
+                      user.xdg.origin.url und user.xdg.referrer.url
   --sort SPALTE       sortieren nach name, date, size, attributes oder streams
   --descending        absteigend sortieren (ohne --sort nach dem Namen)
 
@@ -208,6 +256,10 @@ Filter (Masken, Größe und Inhalt gelten nur für Dateien):
   --contains-case     TEXT mit Groß-/Kleinschreibung suchen
   --no-recurse        keine Unterordner durchsuchen
   --no-hidden         versteckte Dateien und Ordner auslassen
+  --zone N            nur Treffer, deren Zone.Identifier die Zone N nennt
+                      (0 Lokaler Computer, 1 Lokales Intranet,
+                      2 Vertrauenswürdige Sites, 3 Internet,
+                      4 Eingeschränkte Sites)
 Masken werden durch "," oder ";" getrennt, z. B. "*.exe;*.dll"; "*" passt auf
 beliebig viele Zeichen, "?" auf eines.
 
@@ -222,17 +274,24 @@ Aktionen:
                       entfernen; jede Entfernung und jeder Fehler wird auf der
                       Fehlerausgabe gemeldet
   --dump PFAD         Inhalt der Datei als Hex-Dump ausgeben
-  --stream NAME       mit --dump: den Stream NAME ausgeben, z. B.
+  --stream NAME       mit --dump oder --extract: den Stream NAME, z. B.
                       Zone.Identifier oder :Zone.Identifier:$DATA; trägt die
                       Datei ihn in zwei Schreibweisen, wählt der Name aus
                       platformName (etwa user.Zone.Identifier) einen
+  --extract PFAD      mit --stream und --output: die Bytes eines Streams
+                      unverändert in eine Datei schreiben
+  --output DATEI      mit --extract: die Zieldatei; - für die Standardausgabe.
+                      Die Datei entsteht erst, wenn alle Bytes geschrieben
+                      sind; eine vorhandene wird nicht ersetzt
+  --overwrite         mit --extract: eine vorhandene Zieldatei ersetzen
   -h, --help          diese Hilfe
 
 Fortschritt, Meldungen und die Zusammenfassung stehen auf der Fehlerausgabe.
 
-Exit-Status: 0 Treffer gefunden, 1 keine Treffer, 2 Fehler (auch wenn ein
-Ordner fehlt oder ein Zone.Identifier nicht entfernt werden konnte),
-130 abgebrochen mit Strg+C.
+Exit-Status: 0 Treffer gefunden (oder Hex-Dump und Stream ausgegeben),
+1 keine Treffer, 2 Fehler (auch wenn ein Ordner fehlt, ein Zone.Identifier
+nicht entfernt oder ein Stream nicht gelesen werden konnte), 130 abgebrochen
+mit Strg+C.
 )";
 }
 

@@ -11,13 +11,16 @@
 
 namespace cli {
 
-enum class Command { Scan, Dump, Help };
+enum class Command { Scan, Dump, Extract, Help };
 
 struct CliOptions {
     Command command = Command::Scan;
     std::vector<std::string> folders;  // in scan order
 
     bool json = false;
+    bool csv = false;
+    bool showOrigin = false;  // the origin column of the text output
+    std::optional<int64_t> zone;  // only entries whose origin has this zone
     std::optional<unsigned> sortColumn;  // Tmfs::SortBy column
     bool descending = false;
 
@@ -35,7 +38,10 @@ struct CliOptions {
     unsigned threads = 0;  // 0: the scan chooses
 
     std::string dumpPath;
+    std::string extractPath;
     std::optional<std::string> streamName;  // as the user gave it
+    std::optional<std::string> outputPath;  // "-": standard output
+    bool overwrite = false;
 };
 
 struct ParseResult {

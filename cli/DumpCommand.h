@@ -1,8 +1,7 @@
 // `--dump`: a file's content or one of its named streams as a hex dump on standard output, one
-// line per 16 bytes in the layout the hex pane uses. The stream is looked up in a listing of the
-// object's streams: by the name the platform keeps it under (on Linux the `user.` attribute), or
-// by its raw or display name when only one stream of the object has it. Content beyond a fixed limit is not read;
-// the dump then says on standard error where it was cut.
+// line per 16 bytes in the layout the hex pane uses (the stream found as StreamLookup.h says).
+// Content beyond a fixed limit is not read; the dump then says on standard error where it was
+// cut.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,5 @@
 #include "cli/EntryFormat.h"
 
-#include "cli/JsonText.h"
 #include "engine/ads.h"
 #include "tools/qenTools.h"
 
@@ -19,37 +18,21 @@ std::string entryLine(TFileObject& entry)
     return line;
 }
 
-std::string entryJson(TFileObject& entry)
+std::string originColumn(const FileOrigin* origin)
 {
-    entry.MakeDisplayTexts();
-    std::string json = "{\"path\":";
-    appendJsonString(json, entry.FileName);
-    json += ",\"isFolder\":";
-    json += entry.IsFolder ? "true" : "false";
-    json += ",\"date\":";
-    appendJsonString(json, entry.DateText.view());
-    json += ",\"size\":" + std::to_string(entry.Size);
-    json += ",\"attributes\":" + std::to_string(entry.Attributes);
-    json += ",\"attrText\":";
-    appendJsonString(json, entry.AttrText.view());
-    json += ",\"streams\":[";
-    bool first = true;
-    for (const TStreamRecord& stream : entry.Streams) {
-        json += first ? "{\"name\":" : ",{\"name\":";
-        first = false;
-        appendJsonString(json, stream.Name);
-        json += ",\"rawName\":";
-        appendJsonString(json, stream.RawName);
-        json += ",\"platformName\":";
-        appendJsonString(json, stream.PlatformName);
-        json += ",\"size\":" + std::to_string(stream.Size);
-        json += ",\"streamId\":" + std::to_string(stream.StreamId);
-        json += ",\"type\":";
-        appendJsonString(json, stream.TypeName);
-        json += '}';
+    if (!origin)
+        return {};
+    std::string text;
+    const auto add = [&](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
+    if (origin->ZoneId) {
+        const std::string_view name = ZoneName(*origin->ZoneId);
+        add("Zone " + std::to_string(*origin->ZoneId) + (name.empty() ? "" : " (" + std::string(name) + ")"));
     }
-    json += "]}";
-    return json;
+    if (!origin->HostUrl.empty())
+        add("Quelle: " + EscapeControlChars(origin->HostUrl));
+    if (!origin->ReferrerUrl.empty())
+        add("Verweis: " + EscapeControlChars(origin->ReferrerUrl));
+    return text;
 }
 
 }  // namespace cli

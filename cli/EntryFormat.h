@@ -1,10 +1,11 @@
-// One result entry as a line of output: the result list's five column texts separated by tabs,
-// or one JSON object (JSON Lines). Both make the entry's size and attribute texts on first use,
-// as the result list does.
+// One result entry as a line of the text output: the result list's five column texts separated
+// by tabs (made on first use, as the result list does), and on request the origin column. The
+// JSON and CSV output are written by report/.
 #pragma once
 
 #include <string>
 
+#include "engine/FileOrigin.h"
 #include "engine/mfsADS.h"
 
 namespace cli {
@@ -13,8 +14,8 @@ namespace cli {
 // characters in the path written as "#%d". No line end.
 std::string entryLine(TFileObject& entry);
 
-// {"path":…,"isFolder":…,"date":…,"size":…,"attributes":…,"attrText":…,"streams":[{"name":…,
-// "rawName":…,"size":…,"streamId":…,"type":…},…]} on one line, no line end.
-std::string entryJson(TFileObject& entry);
+// "Zone 3 (Internet); Quelle: URL; Verweis: URL" with the parts the origin has; empty without
+// one. Control characters as in the path, so the line stays one line.
+std::string originColumn(const FileOrigin* origin);
 
 }  // namespace cli

@@ -1,15 +1,20 @@
 #include "cli/ScanCommand.h"
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/EntryFormat.h"
 #include "cli/ProgressLine.h"
+#include "engine/FileOrigin.h"
 #include "engine/ZoneIdentifier.h"
 #include "engine/mfsADS.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
+#include "report/EntryCsv.h"
+#include "report/EntryJson.h"
 #include "tools/qenTools.h"
 
 namespace cli {
@@ -106,6 +111,48 @@ RemovalCounts removeZoneIdentifiers(const Tmfs& store, std::ostream& err)
     return counts;
 }
 
+// The origin of each entry, by index; a read only for entries that carry a mark.
+std::vector<std::optional<FileOrigin>> originsOf(const Tmfs& store)
+{
+    std::vector<std::optional<FileOrigin>> origins(static_cast<size_t>(store.Count()));
+    for (int i = 0; i < store.Count(); ++i)
+        if (HasOriginMark(store[i]))
+            origins[static_cast<size_t>(i)] = ReadOrigin(store[i]);
+    return origins;
+}
+
+// Drops the entries whose origin has another zone or none, from the store and from `origins`.
+void keepZone(Tmfs& store, std::vector<std::optional<FileOrigin>>& origins, int64_t zone)
+{
+    const auto other = [zone](const std::optional<FileOrigin>& o) { return !o || o->ZoneId != zone; };
+    std::vector<int32_t> dropped;
+    for (size_t i = 0; i < origins.size(); ++i)
+        if (other(origins[i]))
+            dropped.push_back(static_cast<int32_t>(i));
+    store.DeleteIndexes(dropped);
+    origins.erase(std::remove_if(origins.begin(), origins.end(), other), origins.end());
+}
+
+void printEntries(Tmfs& store, const std::vector<std::optional<FileOrigin>>& origins,
+                  const CliOptions& options, std::ostream& out)
+{
+    if (options.csv)
+        out << report::csvStart();
+    for (int i = 0; i < store.Count(); ++i) {
+        const size_t index = static_cast<size_t>(i);
+        const FileOrigin* origin = index < origins.size() && origins[index] ? &*origins[index] : nullptr;
+        if (options.json)
+            out << report::entryJson(store[i], origin) << '\n';
+        else if (options.csv)
+            out << report::entryCsvRows(store[i], origin);
+        else if (options.showOrigin)
+            out << entryLine(store[i]) << '\t' << originColumn(origin) << '\n';
+        else
+            out << entryLine(store[i]) << '\n';
+    }
+    out.flush();
+}
+
 void printSummary(const Tmfs& store, const RemovalCounts* removal, std::ostream& err)
 {
     err << "Einträge: " << IntToDottedStr(store.Count())
@@ -157,9 +204,13 @@ int runScan(const CliOptions& options, std::ostream& out, std::ostream& err, boo
 
     if (options.sortColumn || options.descending)
         store.SortBy(options.sortColumn.value_or(0), !options.descending);
-    for (int i = 0; i < store.Count(); ++i)
-        out << (options.json ? entryJson(store[i]) : entryLine(store[i])) << '\n';
-    out.flush();
+    // Reading the origins costs a read per marked entry: only when the output shows them.
+    std::vector<std::optional<FileOrigin>> origins;
+    if (options.json || options.csv || options.showOrigin || options.zone)
+        origins = originsOf(store);
+    if (options.zone)
+        keepZone(store, origins, *options.zone);
+    printEntries(store, origins, options, out);
 
     RemovalCounts removal;
     const bool removing = options.removeZoneIdentifier && !interrupted;

@@ -6,6 +6,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/DumpCommand.h"
+#include "cli/ExtractCommand.h"
 #include "cli/ScanCommand.h"
 #include "platform/Console.h"
 
@@ -13,7 +14,7 @@ int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
     platform::prepareConsole();
-    const cli::ParseResult parsed = cli::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const cli::ParseResult parsed = cli::parseCommandLine(platform::commandLineArguments(argc, argv));
     if (!parsed.error.empty()) {
         std::cerr << "qenads-cli: " << parsed.error << "\nHilfe: qenads-cli --help\n";
         return 2;
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
                 return 0;
             case cli::Command::Dump:
                 return cli::runDump(parsed.options, std::cout, std::cerr);
+            case cli::Command::Extract:
+                return cli::runExtract(parsed.options, std::cout, std::cerr);
             case cli::Command::Scan:
                 return cli::runScan(parsed.options, std::cout, std::cerr, platform::stderrIsTerminal());
         }

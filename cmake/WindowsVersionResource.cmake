@@ -33,4 +33,8 @@ function(qen_add_version_resource target)
   # The resource compiler reads the manifest itself; the build learns of it only from here.
   set_source_files_properties(${resource} PROPERTIES OBJECT_DEPENDS ${QEN_RC_MANIFEST})
   target_sources(${target} PRIVATE ${resource})
+  if(MSVC)
+    # The manifest comes with the resource; the linker's own would be a second one.
+    target_link_options(${target} PRIVATE /MANIFEST:NO)
+  endif()
 endfunction()

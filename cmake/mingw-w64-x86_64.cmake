@@ -1,11 +1,14 @@
 # Cross build for 64-bit Windows with the MinGW-w64 tool chain:
 #   cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# The tests run under Wine (see WineEmulator.cmake).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
+# The -posix compilers: their C++ library has std::thread and std::mutex, which GoogleTest needs;
+# the default (win32 threads) variant lacks them.
 set(QEN_MINGW_TRIPLET x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${QEN_MINGW_TRIPLET}-gcc)
-set(CMAKE_CXX_COMPILER ${QEN_MINGW_TRIPLET}-g++)
+set(CMAKE_C_COMPILER ${QEN_MINGW_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${QEN_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${QEN_MINGW_TRIPLET}-windres)
 
 # Libraries, headers and packages come from the target's tree only; programs run during the build

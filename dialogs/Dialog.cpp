@@ -16,6 +16,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "dialogs/WhitePanel.h"
+
 namespace {
 
 struct KindInfo {
@@ -161,10 +163,7 @@ TMessageForm::TMessageForm(QWidget* owner, const QString& msg, TMessageKind kind
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
     setFont(QApplication::font("QMessageBox"));
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
+    makeWhite(this);
     setWindowTitle(ApplicationTitle() + QStringLiteral(" : ") + QString::fromUtf8(info.title));
 
     const QFontMetrics metrics(font());

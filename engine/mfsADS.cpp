@@ -116,6 +116,7 @@ void Tmfs::Scan(myFFRecr Criteria)
     FileCount = 0;
     FolderCount = 0;
     FailedFolders = 0;
+    FailedFolderPaths.clear();
     Clear();
 
     TMyFF walker;
@@ -159,6 +160,9 @@ void Tmfs::Scan(myFFRecr Criteria)
         FolderCount += walker.AllOrdner;
         FileCount += walker.AllFiles;
         FailedFolders += walker.FailedFolders;
+        for (std::string& path : walker.FailedFolderPaths)
+            if (FailedFolderPaths.size() < MaxFailedFolderPaths)
+                FailedFolderPaths.push_back(std::move(path));
     }
 }
 

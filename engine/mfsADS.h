@@ -114,6 +114,7 @@ public:
     int32_t FileCount = 0;
     int32_t FolderCount = 0;
     int32_t FailedFolders = 0;  // folders the walker could not list
+    std::vector<std::string> FailedFolderPaths;  // the first MaxFailedFolderPaths of them
     std::atomic<bool> Cancel{false};  // may be set from a signal handler or another thread
     tFoundEvent OnFound;
 

@@ -158,6 +158,7 @@ void TMyFF::FindFiles(const std::string& Folder)
     AllFiles = 0;
     FilesFound = 0;
     FailedFolders = 0;
+    FailedFolderPaths.clear();
     FindBreak = false;
     useFindString_ = !findString_.empty();
     search_.SetCaseSensitive(cmpPatternCase_);
@@ -195,7 +196,8 @@ void TMyFF::SearchFolder(const std::string& path)
     // folder); after it a break ends the walk.
     for (const WalkStep* step = walk.next(); step; step = FindBreak ? nullptr : walk.next()) {
         if (step->kind == WalkStep::Kind::FoldersFailed) {
-            FailedFolders += static_cast<int32_t>(step->failedFolders.size());
+            for (const std::string& failed : step->failedFolders)
+                FolderFailed(failed);
             continue;
         }
         subfolders += ReportEntries(*step);
@@ -205,6 +207,13 @@ void TMyFF::SearchFolder(const std::string& path)
         }
     }
     AllOrdner += subfolders;  // of a listing that a break ended
+}
+
+void TMyFF::FolderFailed(std::string path)
+{
+    ++FailedFolders;
+    if (FailedFolderPaths.size() < MaxFailedFolderPaths)
+        FailedFolderPaths.push_back(std::move(path));
 }
 
 // Returns the subfolders collected for walking.

@@ -26,6 +26,10 @@ using tStartFolderEvent = std::function<void(TMyFF& Sender, const std::string& F
 // The "no upper bound" of the size test. Sizes are compared as whole 64-bit values.
 constexpr int64_t NoSizeLimit = std::numeric_limits<int64_t>::max();
 
+// How many paths of folders that could not be listed are kept for the user to see; the count goes
+// on beyond them, so a disk full of them costs no more memory than this.
+constexpr size_t MaxFailedFolderPaths = 1000;
+
 class TMyFF {
 public:
     TMyFF();
@@ -81,11 +85,13 @@ public:
     int32_t AllOrdner = 0;  // the start folder plus every subfolder collected for walking
     int32_t AllFiles = 0;  // file entries looked at (skipped hidden files not counted)
     int32_t FailedFolders = 0;  // folders that could not be opened or listed
+    std::vector<std::string> FailedFolderPaths;  // the first MaxFailedFolderPaths of them
 
 private:
     std::vector<std::string> ParseMasks(const std::string& Masks) const;
     bool MatchesAny(const std::vector<std::string>& masks, std::string_view name) const;
     void SearchFolder(const std::string& path);
+    void FolderFailed(std::string path);
     int32_t ReportEntries(const WalkStep& step);
     bool AcceptFile(const std::string& path, const platform::DirEntry& entry);
     bool ContentMatches(const std::string& path, const platform::DirEntry& entry);

@@ -57,7 +57,8 @@ void THexDump::load(const std::string& path, const std::string& streamPlatformNa
 {
     Clear();
     std::vector<unsigned char> data;
-    if (hexdump::readDumpBytes(path, streamPlatformName, data, loadLimit) != platform::ReadResult::Failed)
+    const platform::ReadResult result = hexdump::readDumpBytes(path, streamPlatformName, data, loadLimit);
+    if (result == platform::ReadResult::Ok || result == platform::ReadResult::Truncated)
         SetData(std::move(data));
 }
 

@@ -1,7 +1,6 @@
 #include "hexdump/HexLayout.h"
 
 #include <algorithm>
-#include <array>
 #include <sstream>
 
 #include "platform/Text.h"
@@ -21,14 +20,6 @@ std::string offsetText(uint64_t offset)
     text += ':';
     return text;
 }
-
-// Windows-1252 at 0x80..0x9F; 0 marks the slots the code page leaves undefined. The rest of the
-// upper half (0xA0..0xFF) is Latin-1, whose code points equal the byte values.
-constexpr std::array<char32_t, 32> cp1252High = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
 
 }  // namespace
 
@@ -84,11 +75,8 @@ char32_t byteToChar(unsigned char byte)
 {
     if (byte < 32 || byte == 127)
         return U'_';
-    if (byte >= 0x80 && byte < 0xA0) {
-        const char32_t c = cp1252High[byte - 0x80];
-        return c ? c : U'_';
-    }
-    return byte;
+    const char32_t c = platform::windows1252Char(byte);
+    return c ? c : U'_';
 }
 
 std::u32string CharText(std::span<const unsigned char> rowBytes)

@@ -44,7 +44,8 @@ public:
     BackupReader& operator=(const BackupReader&) = delete;
 
     // False when the object cannot be opened. An object without named streams opens and reads
-    // nothing on POSIX.
+    // nothing on POSIX. Files that other programs hold open, also for writing, are read (Windows
+    // shares reading, writing and deleting).
     bool open(const ObjectRef& object);
     // Releases the backup context and the handle; open() and the destructor call it too.
     void close();

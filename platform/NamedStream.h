@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace platform {
 enum class ReadResult {
     Ok,
     Truncated,  // the first `limit` bytes were read; the content is larger
+    InUse,  // Windows: another program holds it open and shares no reading, or has locked it
     Failed,  // missing, unreadable, not a regular file, out of memory
 };
 
@@ -27,6 +30,18 @@ ReadResult readFileContent(const std::string& path, std::vector<unsigned char>& 
 // read through the attribute interface: they fail. A name that is no named stream fails.
 ReadResult readNamedStream(const std::string& objectPath, const std::string& platformName,
                            std::vector<unsigned char>& out, size_t limit);
+
+// Takes the bytes of a stream piece by piece; false stops the copy (the sink has put its reason
+// into the error text).
+using ByteSink = std::function<bool(std::span<const unsigned char>)>;
+
+// Hands the whole of a named stream to `sink`, however large it is: on Windows in pieces, read
+// while no other program may write the stream; on POSIX in one piece, as an attribute is read.
+// False, with the reason in `error`, when the stream cannot be read whole (on POSIX one above
+// 64 KiB, the most the attribute interface can read) or the sink stops; the sink may then have
+// had a part of the bytes.
+bool copyNamedStream(const std::string& objectPath, const std::string& platformName, const ByteSink& sink,
+                     std::string& error);
 
 // Removes a named stream, never the object's main data. The object is resolved once, to a handle
 // opened without following links (a link is refused), and changed only through it. When the

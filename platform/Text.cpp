@@ -122,4 +122,50 @@ std::string fromUtf16(std::u16string_view text)
     return out;
 }
 
+namespace {
+// Length of the strict UTF-8 character at text[i], 0 when there is none.
+size_t strictUtf8Length(std::string_view text, size_t i)
+{
+    char32_t cp = 0;
+    const int length = decodeUtf8(text, i, cp);
+    return length > 0 && (cp < 0xD800 || cp > 0xDFFF) ? static_cast<size_t>(length) : 0;
+}
+}  // namespace
+
+bool isValidUtf8(std::string_view text)
+{
+    for (size_t i = 0, length; i < text.size(); i += length)
+        if ((length = strictUtf8Length(text, i)) == 0)
+            return false;
+    return true;
+}
+
+std::string withReplacementChars(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (const size_t length = strictUtf8Length(text, i)) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            appendUtf8(out, 0xFFFD);
+            ++i;
+        }
+    }
+    return out;
+}
+
+char32_t windows1252Char(unsigned char byte)
+{
+    // 0x80..0x9F; the rest of the upper half (0xA0..0xFF) is Latin-1, whose code points equal
+    // the byte values.
+    static constexpr char32_t high[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    };
+    return byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : byte;
+}
+
 }  // namespace platform

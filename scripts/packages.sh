@@ -14,4 +14,9 @@ ensure_packages() {
 }
 
 # What every build needs.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-dejavu-core scdoc)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libglib2.0-dev fonts-dejavu-core scdoc)
+
+# The Windows cross build and its tests under Wine: the -posix MinGW compilers (GoogleTest needs
+# std::mutex), GoogleTest's sources, and the 64-bit Wine.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
+                  wine wine64)

@@ -15,16 +15,15 @@ if [ -z "$folder" ]; then
     folder="$(mktemp -d /tmp/qenads-demo.XXXXXX)"
     mkdir -p "$folder/Downloads" "$folder/Projekte/.versteckt"
     printf 'MZ demo program' > "$folder/Downloads/setup.exe"
-    printf '[ZoneTransfer]\r\nZoneId=3\r\n' > "$folder/zone.txt"
-    setfattr -n user.Zone.Identifier -v "$(cat "$folder/zone.txt")" "$folder/Downloads/setup.exe"
+    zone=$'[ZoneTransfer]\r\nZoneId=3\r\n'  # 26 bytes, as browsers write it
+    setfattr -n user.Zone.Identifier -v "$zone" "$folder/Downloads/setup.exe"
     printf '%%PDF-1.4 demo' > "$folder/Downloads/Rechnung 2026.pdf"
-    setfattr -n user.Zone.Identifier -v "$(cat "$folder/zone.txt")" "$folder/Downloads/Rechnung 2026.pdf"
+    setfattr -n user.Zone.Identifier -v "$zone" "$folder/Downloads/Rechnung 2026.pdf"
     setfattr -n user.xdg.origin.url -v 'https://example.com/rechnung.pdf' "$folder/Downloads/Rechnung 2026.pdf"
     printf 'notes' > "$folder/Projekte/.versteckt/notizen.txt"
     # As Samba keeps a stream a Windows client writes: the data and one NUL.
     setfattr -n 'user.DosStream.Samba-Stream:$DATA' -v 0x7772697474656e20627920612057696e646f777320636c69656e7400 "$folder/Projekte/.versteckt/notizen.txt"
     setfattr -n user.Ordnerstream -v 'a stream on a folder' "$folder/Projekte"
-    rm "$folder/zone.txt"
     echo "Demo tree: $folder (press Alt+S in the window to search it)"
 fi
 exec build/ui/qenADS "$folder"

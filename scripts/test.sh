@@ -1,32 +1,64 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit and widget tests, the tests on a real NTFS
 # volume (ntfs-3g, where FUSE is available) and a real Samba share, the end-to-end run of the
-# window under Xvfb, the installed files and the Debian package, the Windows cross build of the
-# scanner and the command line, the scan's tests under the thread sanitizer, and each fuzz target
-# for a bounded time (scripts/fuzz.sh).
+# window under Xvfb, the installed files and the Debian package, the scan's tests under the thread
+# sanitizer, each fuzz target for a bounded time (scripts/fuzz.sh), and the Windows cross build of
+# the scanner and the command line with its tests run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev attr ntfs-3g fuse3 \
-    xvfb xdotool x11-apps x11-utils imagemagick g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 \
-    desktop-file-utils appstream man-db bash-completion zsh dpkg-dev file samba smbclient
+    xvfb xdotool xclip x11-apps x11-utils imagemagick "${WINDOWS_PACKAGES[@]}" \
+    desktop-file-utils appstream man-db bash-completion zsh dpkg-dev file samba smbclient \
+    dbus-daemon shared-mime-info python3 curl wget
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 
-# The scanner, the tools and the command line must build for Windows too.
+# The scanner, the tools, the command line and their tests, built for Windows.
 cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DQEN_WITH_GUI=OFF -DQEN_WITH_TESTS=OFF
+    -DCMAKE_BUILD_TYPE=Release -DQEN_WITH_GUI=OFF
 cmake --build build-mingw
 
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --timeout 600
+status=0
+QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --timeout 600 || status=1
 
 # The scan's worker threads under the thread sanitizer: the engine, platform and command-line
 # tests once more, in a build of their own. Any report ends the test with an error.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEN_WITH_GUI=OFF -DQEN_SANITIZE=thread
 cmake --build build-tsan --target platform_tests engine_tests cliUnits_test cliRun_test
 for t in platform/platform_tests engine/engine_tests cli/cliUnits_test cli/cliRun_test; do
-    TSAN_OPTIONS=halt_on_error=1 "build-tsan/tests/$t"
+    TSAN_OPTIONS=halt_on_error=1 "build-tsan/tests/$t" || status=1
 done
 
-./scripts/fuzz.sh
+./scripts/fuzz.sh || status=1
+
+# How the Wine run went: how many tests ran, and why the skipped ones could not.
+summarise_wine_tests() {
+    local log=build-mingw/Testing/Temporary/LastTest.log total passed skipped
+    total=$(grep -cE '^[0-9]+/[0-9]+ Test: ' "$log" || true)
+    passed=$(grep -c '^Test Passed\.' "$log" || true)
+    skipped=$(grep -c '^Skip regular expression found' "$log" || true)
+    echo "Windows tests under Wine: $total in all, $passed passed, $skipped skipped," \
+        "$((total - passed - skipped)) failed"
+    grep -A1 -E ': Skipped$' "$log" | grep -vE ': Skipped$|^--$' | sort | uniq -c |
+        sed -E 's/^ *([0-9]+) /  skipped \1: /' || true
+}
+
+# The Windows tests under Wine, headless, in a prefix of their own that goes afterwards.
+wine_home=$(mktemp -d)
+export WINEPREFIX="$wine_home/prefix"
+end_wine() {
+    WINEPREFIX="$WINEPREFIX" wineserver -k 2>/dev/null || true
+    rm -rf "$wine_home"
+}
+trap end_wine EXIT
+if [ ! -x build-mingw/wine-run ]; then
+    echo "Windows tests skipped: Wine is not installed"
+elif ! timeout 900 build-mingw/wine-run; then
+    echo "Windows tests skipped: Wine cannot make its prefix on this machine"
+else
+    ctest --test-dir build-mingw --output-on-failure --timeout 300 || status=1
+    summarise_wine_tests
+fi
+exit $status

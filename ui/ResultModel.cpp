@@ -21,7 +21,7 @@ bool startsWithUpperAscii(std::string_view text, std::string_view upperPrefix)
 }  // namespace
 
 ResultModel::ResultModel(QObject* parent)
-    : QAbstractTableModel(parent), fileCaption_(QStringLiteral("Dateien und Ordner"))
+    : QAbstractTableModel(parent), fileCaption_(QStringLiteral("Dateien"))
 {}
 
 void ResultModel::setStore(Tmfs* store)
@@ -45,13 +45,29 @@ void ResultModel::setRowCount(int rows)
     endResetModel();
 }
 
+void ResultModel::entryChanged(int row)
+{
+    if (row >= 0 && row < rows_)
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+void ResultModel::removeEntry(int row)
+{
+    if (!store_ || row < 0 || row >= rows_)
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    store_->DeleteIndexes({row});
+    --rows_;
+    endRemoveRows();
+}
+
 void ResultModel::setFileColumnCaption(const QString& caption)
 {
     fileCaption_ = caption;
     emit headerDataChanged(Qt::Horizontal, ColName, ColName);
 }
 
-void ResultModel::lv1ColumnClick(int column)
+void ResultModel::sortByColumn(int column)
 {
     sortAscending_ = (column == lastSortColumn_) ? !sortAscending_ : true;
     lastSortColumn_ = column;
@@ -64,7 +80,7 @@ void ResultModel::lv1ColumnClick(int column)
     setRowCount(store_->Count());
 }
 
-int ResultModel::lv1DataFind(const QString& typed, int startRow) const
+int ResultModel::findRowByPrefix(const QString& typed, int startRow) const
 {
     if (rows_ == 0 || typed.isEmpty())
         return -1;

@@ -20,21 +20,28 @@ public:
 
     // The store the rows come from; null detaches the model (no rows, no more store access).
     void setStore(Tmfs* store);
+    Tmfs* store() const { return store_; }
     // The number of rows shown; at most the store's entry count.
     void setRowCount(int rows);
+
+    // The entry at `row` has changed (its streams were read again): its row shows it anew.
+    void entryChanged(int row);
+    // Takes the entry at `row` out of the store and its row out of the list; the rows below move
+    // up, and a selection on them moves with them.
+    void removeEntry(int row);
 
     void setFileColumnCaption(const QString& caption);
     void setFolderIcon(const QIcon& icon) { folderIcon_ = icon; }
 
     // A header click: the same column again inverts the direction, another column sorts
     // ascending. The rows keep their numbers, so a selection stays on the same row numbers.
-    void lv1ColumnClick(int column);
+    void sortByColumn(int column);
     int LastSortColumn() const { return lastSortColumn_; }
     bool SortAscending() const { return sortAscending_; }
 
     // The first row from `startRow` on (wrapping; a start past the end means row 0) whose path
     // begins with `typed`, upper-casing a to z only; -1 when none does.
-    int lv1DataFind(const QString& typed, int startRow) const;
+    int findRowByPrefix(const QString& typed, int startRow) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

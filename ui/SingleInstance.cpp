@@ -11,12 +11,12 @@
 #endif
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/InstanceGuard.h"
 #else
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QStandardPaths>
 #include <unistd.h>
 #endif
 
@@ -28,15 +28,17 @@ constexpr int ConnectTimeoutMs = 2000;
 
 const QByteArray RaiseRequest = QByteArrayLiteral("raise");
 
-// The socket lives where only this user can reach it when there is such a place; the user id
-// in the name keeps users apart in the shared temporary folder.
+// The socket lives in the user's runtime folder: $XDG_RUNTIME_DIR, or else the folder in the
+// temporary folder that Qt makes for this user. Qt checks either before handing it out: owned by
+// this user, and only this user may enter it (mode 0700). A name in the shared temporary folder
+// would let any local user put a socket or a file there first. Empty when there is no such
+// folder.
 QString socketPath(const QString& name)
 {
-    const QString uniqueName = name + QLatin1Char('-') + QString::number(getuid());
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QDir(runtime).exists())
-        return runtime + QLatin1Char('/') + uniqueName;
-    return QDir::tempPath() + QLatin1Char('/') + uniqueName;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return {};
+    return runtime + QLatin1Char('/') + name + QLatin1Char('-') + QString::number(getuid());
 }
 
 // Hands the raise request to the first instance. Nothing more can be done when it does not
@@ -67,7 +69,9 @@ SingleInstance::~SingleInstance() = default;  // closing the server removes its 
 
 bool SingleInstance::AlreadyRunning()
 {
-    if (d->server)
+    // Without a folder of the user's own there is no safe place for the guard: this start opens
+    // its window unguarded rather than none.
+    if (d->server || d->path.isEmpty())
         return false;
 
     // Two starts at the same moment must not both find a stale socket and both take it over.
@@ -114,95 +118,22 @@ bool SingleInstance::AlreadyRunning()
 
 #else  // _WIN32
 
-namespace {
-
-const wchar_t GuardWindowClass[] = L"qenADSInstanceGuard";
-
-// The guard window is activated by a later start (FindWindowW, SetForegroundWindow). Only an
-// activation coming from another process is such a request; when the program's own windows
-// hand the activation over (a window closes), nothing is to be raised.
-LRESULT CALLBACK guardWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
-        const HWND previous = reinterpret_cast<HWND>(lParam);
-        DWORD previousProcess = 0;
-        if (previous != nullptr)
-            GetWindowThreadProcessId(previous, &previousProcess);
-        auto* guard = reinterpret_cast<SingleInstance*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (guard != nullptr && previousProcess != GetCurrentProcessId())
-            QMetaObject::invokeMethod(guard, &SingleInstance::raiseRequested, Qt::QueuedConnection);
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-bool registerGuardWindowClass(HINSTANCE instance)
-{
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = guardWindowProc;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = GuardWindowClass;
-    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
-}  // namespace
-
 struct SingleInstance::Impl {
-    std::wstring name;
-    HANDLE mutex = nullptr;
-    HWND window = nullptr;
-    bool first = false;
+    explicit Impl(const QString& name) : guard(name.toStdString()) {}
+    platform::InstanceGuard guard;
 };
 
 SingleInstance::SingleInstance(const QString& Name, QObject* parent)
-    : QObject(parent), d(std::make_unique<Impl>())
-{
-    d->name = Name.toStdWString();
-}
+    : QObject(parent), d(std::make_unique<Impl>(Name))
+{}
 
-SingleInstance::~SingleInstance()
-{
-    if (d->window != nullptr)
-        DestroyWindow(d->window);
-    if (d->mutex != nullptr)
-        CloseHandle(d->mutex);
-}
+SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::AlreadyRunning()
 {
-    if (d->first)
-        return false;
-    if (d->mutex == nullptr) {
-        d->mutex = CreateMutexW(nullptr, FALSE, d->name.c_str());
-        const DWORD error = GetLastError();
-        if (d->mutex != nullptr && error != ERROR_ALREADY_EXISTS) {
-            // The first instance: a zero-size, visible top-level window with the guard's exact
-            // title is what later starts find and bring to the foreground.
-            const HINSTANCE instance = GetModuleHandleW(nullptr);
-            if (registerGuardWindowClass(instance)) {
-                d->window = CreateWindowExW(WS_EX_TOOLWINDOW, GuardWindowClass, d->name.c_str(), WS_POPUP, 0,
-                                            0, 0, 0, nullptr, nullptr, instance, nullptr);
-            }
-            if (d->window != nullptr) {
-                SetWindowLongPtrW(d->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-                ShowWindow(d->window, SW_SHOWNOACTIVATE);
-            }
-            d->first = true;
-            return false;
-        }
-    }
-    // Another instance holds the name, or the mutex could not be made: bring the first
-    // instance forward if its window can be found, and end.
-    const HWND other = FindWindowW(nullptr, d->name.c_str());
-    if (other != nullptr) {
-        if (IsIconic(other))
-            ShowWindow(other, SW_RESTORE);
-        else
-            BringWindowToTop(other);
-        SetForegroundWindow(other);
-    }
-    return true;
+    // The guard calls back from inside the window procedure; the signal leaves it first.
+    return d->guard.alreadyRunning(
+        [this] { QMetaObject::invokeMethod(this, &SingleInstance::raiseRequested, Qt::QueuedConnection); });
 }
 
 #endif  // _WIN32

@@ -1,10 +1,10 @@
 // The single-instance guard: the first start of the program holds a name that every later start
 // finds; a later start asks the first one to bring its window to the front and ends.
 //
-// Linux and other POSIX systems: a local socket of the user (in $XDG_RUNTIME_DIR, or the
-// temporary folder with the user id in its name). Windows: the named mutex, and a top-level
-// window titled exactly like the guard's name that a later start finds, restores or raises and
-// makes the foreground window; its activation brings the main window forward.
+// Linux and other POSIX systems: a local socket in the user's runtime folder ($XDG_RUNTIME_DIR,
+// or a folder in the temporary folder that only this user owns and may enter). Windows: the named
+// mutex and guard window of platform::InstanceGuard; its activation brings the main window
+// forward.
 #pragma once
 
 #include <QObject>
@@ -26,7 +26,8 @@ public:
     // True when another instance runs: it has already been asked to come to the front. Also
     // true when the guard could neither be taken nor an instance be reached, so that a broken
     // guard never opens a second window. False: this process is the first instance and holds
-    // the guard until it is destroyed.
+    // the guard until it is destroyed (POSIX: or there is no folder of the user's own to keep
+    // the guard in, and this start runs unguarded).
     bool AlreadyRunning();
 
 signals:

@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -13,34 +15,31 @@
 #include <QVBoxLayout>
 
 #include "dialogs/Dialog.h"
+#include "dialogs/WhitePanel.h"
+#include "engine/FileOrigin.h"
 #include "engine/mfsADS.h"
 #include "hexdump/HexDump.h"
+#include "platform/ProgramInfo.h"
 #include "tools/qenTools.h"
+#include "ui/About.h"
+#include "ui/Desktop.h"
 #include "ui/EngineText.h"
+#include "ui/FailedFolders.h"
+#include "ui/FileActions.h"
+#include "ui/OriginView.h"
 #include "ui/ResultModel.h"
 #include "ui/ShellTree.h"
+#include "ui/StreamLine.h"
+#include "ui/StreamMenu.h"
+#include "ui/StreamPaneLayout.h"
 #include "ui/WindowSettings.h"
-#include "ui/progress.h"
 
 // The images live in this static library; nothing else would pull them into the program.
 static void initResources() { Q_INIT_RESOURCE(resources); }
 
 namespace {
 
-// Each stream line carries the stream it names, so a click loads exactly that stream even when
-// the list has been sorted since, and a path holding ":" needs no parsing.
-constexpr int ObjectPathRole = Qt::UserRole;
-constexpr int PlatformNameRole = Qt::UserRole + 1;
-
 const QColor barColor(0xEF, 0xEB, 0xDE);
-
-void makeWhite(QWidget* widget)
-{
-    widget->setAutoFillBackground(true);
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    widget->setPalette(pal);
-}
 
 // The stream list: plain lines, no typing to find.
 class StreamList : public QListWidget {
@@ -51,36 +50,8 @@ public:
 
 }  // namespace
 
-void ResultView::keyboardSearch(const QString& search)
-{
-    auto* results = qobject_cast<ResultModel*>(model());
-    if (!results || search.isEmpty())
-        return;
-    const bool fresh =
-        !typedTimer_.isValid() || typedTimer_.restart() > QApplication::keyboardInputInterval();
-    if (!typedTimer_.isValid())
-        typedTimer_.start();
-    typed_ = fresh ? search : typed_ + search;
-
-    // A new search, or the same key typed again and again, moves on past the current row.
-    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
-    bool skipCurrent = fresh && current >= 0;
-    QString text = typed_;
-    if (typed_.size() > 1 && typed_.count(typed_.back()) == typed_.size()) {
-        skipCurrent = true;
-        text = typed_.back();
-    }
-    const int start = current < 0 ? 0 : current + (skipCurrent ? 1 : 0);
-    const int row = results->lv1DataFind(text, start);
-    if (row < 0)
-        return;
-    const QModelIndex found = results->index(row, 0);
-    selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollTo(found);
-}
-
 TfrmQuarvent::TfrmQuarvent(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), mfs1(std::make_unique<Tmfs>())
+    : QMainWindow(parent), mfs1(std::make_unique<Tmfs>()), desktop_(makeDesktop())
 {
     initResources();
     setWindowTitle(QStringLiteral("qen ADS  Version  ") + QString::fromStdString(GetFileVersionText(2))
@@ -108,6 +79,10 @@ TfrmQuarvent::~TfrmQuarvent()
 void TfrmQuarvent::buildMenu()
 {
     QMenu* iProgramm = menuBar()->addMenu(QStringLiteral("Programm"));
+    connect(iProgramm, &QMenu::aboutToShow, this, &TfrmQuarvent::iProgrammPopup);
+    iExplorer = iProgramm->addAction(QStringLiteral("In Explorer Menü einbinden"));
+    iExplorer->setCheckable(true);
+    connect(iExplorer, &QAction::triggered, this, &TfrmQuarvent::iExplorerClick);
     iExpand = iProgramm->addAction(QStringLiteral("Ordner erweitern, wenn selektiert "));
     iExpand->setStatusTip(QStringLiteral("Den aktuellen Order erweitern"));
     iExpand->setCheckable(true);
@@ -116,6 +91,11 @@ void TfrmQuarvent::buildMenu()
     iShowFiles->setStatusTip(QStringLiteral("Datein in der Ordneransicht anzeigen"));
     iShowFiles->setCheckable(true);
     connect(iShowFiles, &QAction::triggered, this, &TfrmQuarvent::iShowFilesClick);
+    iProgramm->addSeparator();
+    iExport = iProgramm->addAction(QStringLiteral("Ergebnisse exportieren \u2026"));
+    iExport->setStatusTip(
+        QStringLiteral("Die Liste, wie sie sortiert ist, als CSV oder JSON Lines speichern"));
+    connect(iExport, &QAction::triggered, this, &TfrmQuarvent::iExportClick);
     iProgramm->addSeparator();
     iClose = iProgramm->addAction(QStringLiteral("Beenden"));
     iClose->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -128,6 +108,10 @@ void TfrmQuarvent::buildMenu()
     iShowHint = iAnsicht->addAction(QStringLiteral("Hinweise am Mauszeiger"));
     iShowHint->setCheckable(true);
     iShowHint->setChecked(true);  // read by eventFilter
+
+    QMenu* iHelp = menuBar()->addMenu(QStringLiteral("Hilfe"));
+    iInfo = iHelp->addAction(QStringLiteral("Info vom Autor"));
+    connect(iInfo, &QAction::triggered, this, &TfrmQuarvent::iInfoClick);
 }
 
 QToolBar* TfrmQuarvent::buildToolBar(QWidget* parent)
@@ -156,8 +140,11 @@ QToolBar* TfrmQuarvent::buildToolBar(QWidget* parent)
                             QStringLiteral("Suche beginnen"));
     ToolButton1 = addButton(QStringLiteral("Ergebnisse &löschen  "), QStringLiteral(":/icons/clear.png"),
                             QStringLiteral("Ergebnisse löschen"));
+    ToolButton3 = addButton(QStringLiteral("Zone Identifier &entfernen"), QStringLiteral(":/icons/zone.png"),
+                            QString());
     connect(ToolButton2, &QAction::triggered, this, &TfrmQuarvent::Button1Click);
     connect(ToolButton1, &QAction::triggered, this, &TfrmQuarvent::ToolButton1Click);
+    connect(ToolButton3, &QAction::triggered, this, &TfrmQuarvent::iADSDelClick);
     return bar;
 }
 
@@ -172,6 +159,8 @@ void TfrmQuarvent::buildLayout()
     sb1 = statusBar();
     sb1->setFixedHeight(19);
     sb1->setStyleSheet(QStringLiteral("QStatusBar { background: %1; }").arg(barColor.name()));
+    failedFolders_ = new FailedFoldersNote(sb1);
+    sb1->addPermanentWidget(failedFolders_);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setHandleWidth(5);
@@ -238,6 +227,19 @@ void TfrmQuarvent::buildLayout()
     connect(header, &QHeaderView::sectionClicked, this, &TfrmQuarvent::lv1ColumnClick);
     connect(lv1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) { lv1SelectItem(selected); });
+    connect(lv1, &QAbstractItemView::doubleClicked, this, &TfrmQuarvent::iOPenStdClick);
+    lv1->OnKeyDown = [this](QKeyEvent* event) { return lv1KeyDown(event); };
+
+    actions_ = new FileActions(this, lv1, model_, *desktop_);
+    connect(actions_->iExplore, &QAction::triggered, this, &TfrmQuarvent::iExploreClick);
+    connect(actions_->iOPenStd, &QAction::triggered, this, &TfrmQuarvent::iOPenStdClick);
+    connect(actions_->iProp, &QAction::triggered, this, &TfrmQuarvent::iPropClick);
+    connect(actions_->iMarkAll, &QAction::triggered, this, &TfrmQuarvent::iMarkAllClick);
+    connect(actions_->iDeleteFile, &QAction::triggered, this, &TfrmQuarvent::iDeleteFileClick);
+    connect(actions_->PopupMenu1, &QMenu::aboutToShow, this, &TfrmQuarvent::suitempsuiPopupMenu1Popup);
+    lv1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lv1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { actions_->PopupMenu1->popup(lv1->viewport()->mapToGlobal(at)); });
 
     pnl2 = new QWidget(Splitter2);
     makeWhite(pnl2);
@@ -253,8 +255,16 @@ void TfrmQuarvent::buildLayout()
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TfrmQuarvent::ListBox1Click);
     paneLayout->addWidget(ListBox1);
+    streamMenu_ = new StreamMenu(this, ListBox1, model_);
+    connect(streamMenu_, &StreamMenu::streamsReread, this, &TfrmQuarvent::showEntryStreams);
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        streamMenu_->PopupMenu2->popup(ListBox1->viewport()->mapToGlobal(at));
+    });
     pnl3 = new QWidget(pnl2);
     paneLayout->addWidget(pnl3, 1);
+    // The hex dump, and beside it the origin of a download while such a mark is shown.
+    auto* streamLayout = new StreamPaneLayout(pnl3);
 
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -269,6 +279,9 @@ void TfrmQuarvent::buildLayout()
     HexDump1->SetAnsiCharColor(QColor(0x00, 0x00, 0x80));
     HexDump1->Clear();
     HexDump1->setEnabled(false);
+    OriginView1 = new OriginView(pnl3);
+    OriginView1->setFont(font());
+    streamLayout->addWidget(OriginView1);
 }
 
 void TfrmQuarvent::FormCreate(const QStringList& arguments)
@@ -299,6 +312,7 @@ void TfrmQuarvent::FormCreate(const QStringList& arguments)
     JamShellTree1->SetShowFiles(settings.ShellTreeFiles);
     iExpand->setChecked(JamShellTree1->ExpandOnSelected());
     iShowFiles->setChecked(JamShellTree1->ShowFiles());
+    iExplorer->setChecked(desktop_->folderMenuEntryExists());
     iShowHint->setChecked(settings.ShowHint);
     pnl1->setHidden(!settings.F2);
 
@@ -336,14 +350,13 @@ void TfrmQuarvent::saveSettings()
 
 void TfrmQuarvent::closeEvent(QCloseEvent* event)
 {
-    if (searching_) {
-        // The scan still fills the store: stop it first; the search closes the window when the
-        // scan has returned.
+    if (search_.Searching() || export_.Exporting()) {
+        // The scan still fills the store, or the export still reads it: stop it first; the
+        // window closes when it has returned.
         event->ignore();
-        closeAfterSearch_ = true;
-        if (searchProgress_)
-            searchProgress_->Cancelled = true;
-        mfs1->Cancel = true;
+        closeAfterWork_ = true;
+        search_.cancel();
+        export_.cancel();
         return;
     }
     if (!closed_) {
@@ -357,6 +370,8 @@ void TfrmQuarvent::closeEvent(QCloseEvent* event)
 
 bool TfrmQuarvent::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched == lv1 && FormShortCut(static_cast<QKeyEvent*>(event)))
+        return true;
     // "Hinweise am Mauszeiger" switches the tooltips of this window's controls; the status bar
     // shows the hints regardless.
     if (event->type() == QEvent::ToolTip && !iShowHint->isChecked()) {
@@ -369,50 +384,22 @@ bool TfrmQuarvent::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmQuarvent::Button1Click()
 {
-    if (searching_ || !mfs1)
+    if (search_.Searching() || !mfs1)
         return;
-    ProgressCount = 0;
     ToolButton1Click();
 
     const std::string folder = JamShellTree1->SelectedFolderBytes();
-    if (folder.empty() || !SupportsStreams(folder)) {
-        ShowCountdownMessage(QStringLiteral("Dies ist kein Laufwerk mit NTFS"), 10);
+    if (const QString problem = SearchRun::folderProblem(folder); !problem.isEmpty()) {
+        ShowCountdownMessage(problem, 10);
         return;
     }
 
-    searching_ = true;
-    searchProgress_ = new TFormProgress(this);
-    setEnabled(false);
-    searchProgress_->setEnabled(true);  // a child window is disabled with its owner otherwise
-    searchProgress_->show();
-
-    ProgressCount = 0;
     auto fresh = std::make_unique<Tmfs>();
     model_->setStore(fresh.get());
     mfs1 = std::move(fresh);
+    const QString error = search_.run(*mfs1, folder);
 
-    std::vector<std::string> folders{folder};
-    myFFRecr criteria;
-    criteria.Folders = &folders;
-    mfs1->OnFound = [this](Tmfs& sender, const std::string& path, const platform::DirEntry&) {
-        ScanProgress(sender, path);
-    };
-    QString error;
-    try {
-        mfs1->Scan(criteria);
-    } catch (const std::exception& e) {
-        error = QString::fromLocal8Bit(e.what());
-    }
-    mfs1->OnFound = nullptr;
-
-    setEnabled(true);
-    searchProgress_->hide();
-    QCoreApplication::processEvents();
-    delete searchProgress_;
-    searchProgress_ = nullptr;
-    searching_ = false;
-
-    if (closeAfterSearch_) {
+    if (closeAfterWork_) {
         close();
         return;
     }
@@ -424,29 +411,18 @@ void TfrmQuarvent::Button1Click()
     model_->setFileColumnCaption(QStringLiteral("Dateien ")
                                  + QString::fromStdString(IntToDottedStr(mfs1->Count())));
     model_->setRowCount(mfs1->Count());
+    failedFolders_->setFolders(mfs1->FailedFolders, mfs1->FailedFolderPaths);
     if (model_->rowCount() == 0)
         ShowCountdownMessage(QStringLiteral("Keine Treffer"), 10);
 }
 
-void TfrmQuarvent::ScanProgress(Tmfs& Sender, const std::string& Path)
-{
-    ++ProgressCount;
-    if (!searchProgress_)
-        return;
-    if (ProgressCount % 10 == 0)
-        searchProgress_->ShowPath(fromEngineText(Path));
-    QCoreApplication::processEvents();
-    if (searchProgress_ && searchProgress_->Cancelled)
-        Sender.Cancel = true;
-}
-
 void TfrmQuarvent::ToolButton1Click()
 {
-    if (searching_)  // the running scan still fills the store
+    if (search_.Searching())  // the running scan still fills the store
         return;
-    HexDump1->Clear();
-    HexDump1->setEnabled(false);
+    clearStreamView();
     ListBox1->clear();
+    failedFolders_->clear();
     model_->setRowCount(0);
     model_->setFileColumnCaption(QStringLiteral("Dateien und Ordner"));
     // New results come in the walk's order until a header is clicked again.
@@ -457,15 +433,14 @@ void TfrmQuarvent::ToolButton1Click()
 
 void TfrmQuarvent::lv1ColumnClick(int column)
 {
-    model_->lv1ColumnClick(column);
+    model_->sortByColumn(column);
     lv1->horizontalHeader()->setSortIndicator(column, model_->SortAscending() ? Qt::AscendingOrder
                                                                               : Qt::DescendingOrder);
 }
 
 void TfrmQuarvent::lv1SelectItem(const QItemSelection& selected)
 {
-    HexDump1->Clear();
-    HexDump1->setEnabled(false);
+    clearStreamView();
     ListBox1->clear();
     if (selected.isEmpty() || !mfs1)
         return;
@@ -478,12 +453,16 @@ void TfrmQuarvent::lv1SelectItem(const QItemSelection& selected)
     else
         for (const QItemSelectionRange& range : selected)
             row = std::max(row, range.bottom());
-    if (row < 0 || row >= model_->rowCount())
-        return;
+    if (row >= 0 && row < model_->rowCount())
+        showEntryStreams(row);
+}
 
+void TfrmQuarvent::showEntryStreams(int row)
+{
+    clearStreamView();
+    ListBox1->clear();
     const TFileObject& entry = (*mfs1)[row];
-    const std::string objectPath = entry.ObjectPath();
-    const QString shownPath = fromEngineText(objectPath);
+    const QString shownPath = fromEngineText(entry.ObjectPath());
     int position = 0;
     for (const TStreamRecord& stream : entry.Streams) {
         ++position;
@@ -493,28 +472,35 @@ void TfrmQuarvent::lv1SelectItem(const QItemSelection& selected)
                 + QStringLiteral(" Bytes ") + fromEngineText(stream.TypeName) + QStringLiteral(" - ")
                 + shownPath + fromEngineText(stream.RawName),
             ListBox1);
-        line->setData(ObjectPathRole, QByteArray::fromStdString(objectPath));
-        line->setData(PlatformNameRole, QByteArray::fromStdString(stream.PlatformName));
+        setStreamLine(*line, entry, stream);
     }
     if (!entry.Streams.empty() && entry.Streams.front().Size > 0)
-        showStream(objectPath, entry.Streams.front().PlatformName);
+        showStream(entry.ObjectPath(), entry.Streams.front());
 }
 
 void TfrmQuarvent::ListBox1Click()
 {
-    HexDump1->Clear();
-    HexDump1->setEnabled(false);
+    clearStreamView();
     const QList<QListWidgetItem*> lines = ListBox1->selectedItems();
     if (lines.isEmpty())
         return;
-    showStream(lines.front()->data(ObjectPathRole).toByteArray().toStdString(),
-               lines.front()->data(PlatformNameRole).toByteArray().toStdString());
+    if (const std::optional<StreamLine> line = streamLineOf(lines.front()))
+        showStream(line->ObjectPath, line->Stream);
 }
 
-void TfrmQuarvent::showStream(const std::string& objectPath, const std::string& platformName)
+void TfrmQuarvent::showStream(const std::string& objectPath, const TStreamRecord& stream)
 {
-    HexDump1->LoadFromFile(objectPath, platformName);
+    HexDump1->LoadFromFile(objectPath, stream.PlatformName);
     HexDump1->setEnabled(HexDump1->DataSize() > 0);
+    if (const std::optional<FileOrigin> origin = ReadStreamOrigin(objectPath, stream))
+        OriginView1->showOrigin(*origin, OriginMarkOf(stream));
+}
+
+void TfrmQuarvent::clearStreamView()
+{
+    HexDump1->Clear();
+    HexDump1->setEnabled(false);
+    OriginView1->clearOrigin();
 }
 
 void TfrmQuarvent::iExpandClick() { JamShellTree1->SetExpandOnSelected(iExpand->isChecked()); }
@@ -522,3 +508,57 @@ void TfrmQuarvent::iExpandClick() { JamShellTree1->SetExpandOnSelected(iExpand->
 void TfrmQuarvent::iShowFilesClick() { JamShellTree1->SetShowFiles(iShowFiles->isChecked()); }
 
 void TfrmQuarvent::iShowExplClick() { pnl1->setHidden(!pnl1->isHidden()); }
+
+bool TfrmQuarvent::FormShortCut(QKeyEvent* event)
+{
+    // Delete on the list, with any modifiers, deletes the selected files and goes no further.
+    if (event->key() != Qt::Key_Delete || !lv1->hasFocus())
+        return false;
+    if (lv1->selectionModel()->hasSelection())
+        iDeleteFileClick();
+    return true;
+}
+
+bool TfrmQuarvent::lv1KeyDown(QKeyEvent* event) { return actions_->listKey(event); }
+
+void TfrmQuarvent::iADSDelClick() { actions_->removeZoneIdentifiers(); }
+
+void TfrmQuarvent::iDeleteFileClick() { actions_->deleteFiles(); }
+
+void TfrmQuarvent::iOPenStdClick() { actions_->openWithProgram(); }
+
+void TfrmQuarvent::iPropClick() { actions_->showProperties(); }
+
+void TfrmQuarvent::iExploreClick() { actions_->reveal(); }
+
+void TfrmQuarvent::iMarkAllClick() { actions_->markAll(); }
+
+void TfrmQuarvent::suitempsuiPopupMenu1Popup() { actions_->updateMenu(); }
+
+void TfrmQuarvent::iProgrammPopup() { iExport->setEnabled(mfs1 && model_->rowCount() > 0); }
+
+void TfrmQuarvent::iExportClick()
+{
+    if (search_.Searching() || !mfs1 || model_->rowCount() == 0)
+        return;
+    export_.run(*mfs1, model_->rowCount());
+    if (closeAfterWork_)
+        close();
+}
+
+void TfrmQuarvent::iExplorerClick()
+{
+    QString error;
+    if (desktop_->setFolderMenuEntry(iExplorer->isChecked(), platform::programFilePath(), error))
+        return;
+    // The mark shows what is, not what was asked for.
+    iExplorer->setChecked(desktop_->folderMenuEntryExists());
+    ShowCountdownMessage(QStringLiteral("Der Eintrag im Ordner-Menü kann nicht geändert werden.\n") + error,
+                         0);
+}
+
+void TfrmQuarvent::iInfoClick()
+{
+    if (ShowAboutBox(windowTitle()) == TAboutBox::ResultWeb)
+        QDesktopServices::openUrl(QUrl(WebAddress()));
+}

@@ -1,41 +1,39 @@
 // The main window: the folder tree on the left, the tool bar, the result list over the result
 // store, and below it the stream pane (the selected entry's streams and a hex dump of one of
-// them). The search runs here on the user-interface thread; the window stays alive by processing
-// events from the scan's progress callback while it is disabled.
+// them, with the origin of a download beside it). Its handlers carry the commands; the search run
+// (SearchRun), the actions on the selected rows (FileActions) and on one stream (StreamMenu), the
+// export (ResultExport), the desktop's services (Desktop) and the About box (About) have units of
+// their own.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
-#include <QTableView>
 
 #include <memory>
 #include <string>
 
+#include "ui/ResultExport.h"
+#include "ui/ResultView.h"
+#include "ui/SearchRun.h"
+
+class Desktop;
+class FailedFoldersNote;
+class FileActions;
+class OriginView;
 class QAction;
 class QItemSelection;
+class QKeyEvent;
 class QListWidget;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
 class ResultModel;
 class ShellTree;
+class StreamMenu;
 class TFormProgress;
 class THexDump;
 class Tmfs;
-
-// The result list: a table whose typing-to-find searches the store's paths (prefix, a to z
-// compared without case) instead of Qt's search over every row's display text.
-class ResultView : public QTableView {
-    Q_OBJECT
-public:
-    using QTableView::QTableView;
-    void keyboardSearch(const QString& search) override;
-
-private:
-    QString typed_;
-    QElapsedTimer typedTimer_;
-};
+struct TStreamRecord;
 
 class TfrmQuarvent : public QMainWindow {
     Q_OBJECT
@@ -49,16 +47,34 @@ public:
     void ToolButton1Click();
     void lv1ColumnClick(int column);
 
-    bool Searching() const { return searching_; }
-    TFormProgress* SearchProgress() const { return searchProgress_; }
+    // The actions on the selected rows, from the tool bar, the pop-up menu and the keys.
+    void iADSDelClick();
+    void iDeleteFileClick();
+    void iOPenStdClick();
+    void iPropClick();
+    void iExploreClick();
+    void iMarkAllClick();
+    void suitempsuiPopupMenu1Popup();
+    // "Ergebnisse exportieren …": the list as shown into a CSV or JSON Lines file.
+    void iExportClick();
+    // The folder-menu entry ("In Explorer Menü einbinden") and the About box.
+    void iExplorerClick();
+    void iInfoClick();
+
+    bool Searching() const { return search_.Searching(); }
+    TFormProgress* SearchProgress() const { return search_.SearchProgress(); }
     Tmfs* store() const { return mfs1.get(); }
     ResultModel* model() const { return model_; }
     ResultView* resultList() const { return lv1; }
     QListWidget* streamList() const { return ListBox1; }
     THexDump* hexDump() const { return HexDump1; }
+    OriginView* originView() const { return OriginView1; }
     ShellTree* folderTree() const { return JamShellTree1; }
     QWidget* folderPanel() const { return pnl1; }
     QWidget* lowerPane() const { return pnl2; }
+    FileActions* fileActions() const { return actions_; }
+    StreamMenu* streamMenu() const { return streamMenu_; }
+    FailedFoldersNote* failedFolders() const { return failedFolders_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -70,13 +86,19 @@ private:
     QToolBar* buildToolBar(QWidget* parent);
     void FormCreate(const QStringList& arguments);
     void saveSettings();
+    bool FormShortCut(QKeyEvent* event);
+    bool lv1KeyDown(QKeyEvent* event);
     void setHint(QWidget* widget, const QString& hint);
 
-    void ScanProgress(Tmfs& Sender, const std::string& Path);
     void lv1SelectItem(const QItemSelection& selected);
     void ListBox1Click();
-    // The stream by the name it was listed under (TStreamRecord::PlatformName).
-    void showStream(const std::string& objectPath, const std::string& platformName);
+    // The stream lines of the entry at `row`, and its first stream when that holds bytes.
+    void showEntryStreams(int row);
+    // The stream by the name it was listed under (TStreamRecord::PlatformName), with the origin
+    // it tells when it is an origin mark.
+    void showStream(const std::string& objectPath, const TStreamRecord& stream);
+    void clearStreamView();
+    void iProgrammPopup();
 
     void iExpandClick();
     void iShowFilesClick();
@@ -84,8 +106,12 @@ private:
 
     std::unique_ptr<Tmfs> mfs1;
     ResultModel* model_ = nullptr;
+    std::unique_ptr<Desktop> desktop_;
+    FileActions* actions_ = nullptr;
+    StreamMenu* streamMenu_ = nullptr;
 
     QStatusBar* sb1 = nullptr;
+    FailedFoldersNote* failedFolders_ = nullptr;
     QSplitter* Splitter1 = nullptr;
     QWidget* pnl1 = nullptr;
     ShellTree* JamShellTree1 = nullptr;
@@ -93,22 +119,26 @@ private:
     QToolBar* ToolBar1 = nullptr;
     QAction* ToolButton2 = nullptr;  // "Suche starten"
     QAction* ToolButton1 = nullptr;  // "Ergebnisse löschen"
+    QAction* ToolButton3 = nullptr;  // "Zone Identifier entfernen"
     ResultView* lv1 = nullptr;
     QSplitter* Splitter2 = nullptr;
     QWidget* pnl2 = nullptr;
     QListWidget* ListBox1 = nullptr;
     QWidget* pnl3 = nullptr;
     THexDump* HexDump1 = nullptr;
+    OriginView* OriginView1 = nullptr;
 
+    QAction* iExport = nullptr;
+    QAction* iExplorer = nullptr;
     QAction* iExpand = nullptr;
     QAction* iShowFiles = nullptr;
     QAction* iClose = nullptr;
     QAction* iShowExpl = nullptr;
     QAction* iShowHint = nullptr;
+    QAction* iInfo = nullptr;
 
-    bool searching_ = false;
-    TFormProgress* searchProgress_ = nullptr;
-    int ProgressCount = 0;
-    bool closeAfterSearch_ = false;
+    SearchRun search_{this};
+    ResultExport export_{this};
+    bool closeAfterWork_ = false;  // asked to close while a search or an export ran
     bool closed_ = false;
 };

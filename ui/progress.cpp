@@ -6,18 +6,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/WhitePanel.h"
+
 namespace {
 
 QWidget* makePanel(QWidget* parent, int height, bool white)
 {
     auto* panel = new QWidget(parent);
     panel->setFixedHeight(height);
-    if (white) {
-        panel->setAutoFillBackground(true);
-        QPalette pal = panel->palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        panel->setPalette(pal);
-    }
+    if (white)
+        makeWhite(panel);
     return panel;
 }
 

@@ -15,6 +15,13 @@ extern "C" void onSigint(int)
 
 void prepareConsole() {}
 
+std::vector<std::string> commandLineArguments(int argc, char** argv)
+{
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
+void useBinaryStdout() {}
+
 bool stderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 void onInterrupt(void (*handler)())

@@ -129,6 +129,30 @@ ReadResult readNamedStream(const std::string& objectPath, const std::string& pla
     return ReadResult::Truncated;
 }
 
+bool copyNamedStream(const std::string& objectPath, const std::string& platformName, const ByteSink& sink,
+                     std::string& error)
+{
+    if (!posix::isStreamAttribute(platformName)) {
+        error = std::strerror(EINVAL);
+        return false;
+    }
+    std::vector<unsigned char> value;
+    try {
+        if (!posix::readXattrAt(AT_FDCWD, objectPath.c_str(), platformName.c_str(), value)) {
+            error = errno == E2BIG ? "Der Stream ist größer als 64 KiB; so große Streams lassen sich über "
+                                     "erweiterte Attribute nicht lesen"
+                    : errno == ENODATA ? "Den Stream gibt es nicht mehr"
+                                       : std::strerror(errno);
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        error = std::strerror(ENOMEM);
+        return false;
+    }
+    value.resize(posix::streamDataLength(platformName, value));
+    return sink(value);
+}
+
 bool deleteNamedStream(const std::string& objectPath, const std::string& platformName, std::string& error)
 {
     if (!posix::isStreamAttribute(platformName)) {

@@ -11,9 +11,11 @@ BackupReader::~BackupReader() { close(); }
 bool BackupReader::open(const ObjectRef& object)
 {
     close();
-    // Sharing reading only: a file that someone is writing is skipped rather than read half-way.
-    // The backup flag lets folders open as well as files.
-    const HANDLE handle = CreateFileW(object.widePath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    // Sharing reading, writing and deleting: files that another program holds open (logs, mail
+    // stores, databases) are where streams hide, and only their stream headers are read. The
+    // backup flag lets folders open as well as files.
+    const HANDLE handle = CreateFileW(object.widePath().c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;

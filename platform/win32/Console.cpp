@@ -1,10 +1,14 @@
 #include "platform/Console.h"
 
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
 
 #include <atomic>
 #include <cstdio>
+
+#include "platform/win32/WidePath.h"
 
 namespace platform {
 
@@ -25,6 +29,23 @@ BOOL WINAPI onConsoleEvent(DWORD event)
 }  // namespace
 
 void prepareConsole() { SetConsoleOutputCP(CP_UTF8); }
+
+std::vector<std::string> commandLineArguments(int, char**)
+{
+    int count = 0;
+    wchar_t** const arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> result;
+    for (int i = 1; arguments && i < count; ++i)
+        result.push_back(win32::fromWide(arguments[i]));
+    LocalFree(arguments);
+    return result;
+}
+
+void useBinaryStdout()
+{
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
 
 bool stderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 

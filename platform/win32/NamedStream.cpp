@@ -8,24 +8,32 @@
 #include <new>
 
 #include "platform/FileSystem.h"
+#include "platform/win32/ErrorText.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/WidePath.h"
 
 namespace platform {
 
+using win32::systemMessage;
 using win32::UniqueHandle;
 
 namespace {
 
-// Reads a file or a stream path. It is opened for reading without sharing, as the hex view has
-// always done: nothing is shown while another program holds the file open.
+bool isInUse(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
+// Reads a file or a stream path. Sharing everything: a log or mailbox that another program is
+// writing shows as it is at this moment. Only a program that shares no reading (or has locked
+// the bytes) keeps it closed; that is told apart from a missing or unreadable file.
 ReadResult readContent(const std::wstring& path, std::vector<unsigned char>& out, size_t limit)
 {
     out.clear();
-    const UniqueHandle file(
-        CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return isInUse(GetLastError()) ? ReadResult::InUse : ReadResult::Failed;
     // Only files on a disk: a device or pipe could block the reader for ever.
-    if (!file || GetFileType(file.get()) != FILE_TYPE_DISK)
+    if (GetFileType(file.get()) != FILE_TYPE_DISK)
         return ReadResult::Failed;
     try {
         LARGE_INTEGER size;
@@ -45,8 +53,9 @@ ReadResult readContent(const std::wstring& path, std::vector<unsigned char>& out
             }
             DWORD done = 0;
             if (!ReadFile(file.get(), target, static_cast<DWORD>(want), &done, nullptr)) {
+                const DWORD error = GetLastError();
                 out.clear();
-                return ReadResult::Failed;
+                return isInUse(error) ? ReadResult::InUse : ReadResult::Failed;
             }
             if (had >= limit)
                 return done > 0 ? ReadResult::Truncated : ReadResult::Ok;
@@ -58,26 +67,6 @@ ReadResult readContent(const std::wstring& path, std::vector<unsigned char>& out
         out = {};
         return ReadResult::Failed;
     }
-}
-
-struct LocalFreeDeleter {
-    void operator()(wchar_t* text) const { LocalFree(text); }
-};
-
-// The system's own words for an error code, in the user's language.
-std::string systemMessage(DWORD code)
-{
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    const std::unique_ptr<wchar_t, LocalFreeDeleter> owned(buffer);
-    if (length == 0 || !buffer)
-        return "Systemfehler " + std::to_string(code);
-    std::wstring_view text(buffer, length);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
-        text.remove_suffix(1);
-    return win32::fromWide(text);
 }
 
 // The attributes a program may set; the others (folder, compressed, reparse point…) are the file
@@ -171,17 +160,50 @@ ReadResult readNamedStream(const std::string& objectPath, const std::string& pla
     return readContent(streamPath(objectPath, platformName), out, limit);
 }
 
-bool deleteNamedStream(const std::string& objectPath, const std::string& platformName, std::string& error)
+bool copyNamedStream(const std::string& objectPath, const std::string& platformName, const ByteSink& sink,
+                     std::string& error)
 {
     if (!namesNamedStream(platformName)) {
         error = systemMessage(ERROR_INVALID_NAME);
+        return false;
+    }
+    // Others may read meanwhile, but nobody may write: the copy is of one state of the stream.
+    const UniqueHandle stream(CreateFileW(streamPath(objectPath, platformName).c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                                          nullptr));
+    if (!stream) {
+        error = systemMessage(GetLastError());
+        return false;
+    }
+    if (GetFileType(stream.get()) != FILE_TYPE_DISK) {
+        error = systemMessage(ERROR_INVALID_FUNCTION);
+        return false;
+    }
+    std::vector<unsigned char> buffer(1 << 20);
+    for (;;) {
+        DWORD done = 0;
+        if (!ReadFile(stream.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &done, nullptr)) {
+            error = systemMessage(GetLastError());
+            return false;
+        }
+        if (done == 0)
+            return true;
+        if (!sink(std::span<const unsigned char>(buffer.data(), done)))
+            return false;
+    }
+}
+
+bool deleteNamedStream(const std::string& objectPath, const std::string& platformName, std::string& error)
+{
+    if (!namesNamedStream(platformName)) {
+        error = win32::systemMessage(ERROR_INVALID_NAME);
         return false;
     }
     const UniqueHandle object(openWithoutFollowing(win32::widePath(withoutTrailingSeparator(objectPath)),
                                                    FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES));
     BY_HANDLE_FILE_INFORMATION info;
     if (!object || !GetFileInformationByHandle(object.get(), &info)) {
-        error = systemMessage(GetLastError());
+        error = win32::systemMessage(GetLastError());
         return false;
     }
     // A read-only file refuses to lose a stream; the bit is lifted only for the deletion.
@@ -190,11 +212,11 @@ bool deleteNamedStream(const std::string& objectPath, const std::string& platfor
         readOnly && setAttributes(object.get(), info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
     const DWORD failure = deleteStreamOf(info, streamPath(objectPath, platformName));
     if (lifted && !setAttributes(object.get(), info.dwFileAttributes) && failure == ERROR_SUCCESS) {
-        error = "Schreibschutz nicht wiederhergestellt: " + systemMessage(GetLastError());
+        error = "Schreibschutz nicht wiederhergestellt: " + win32::systemMessage(GetLastError());
         return false;
     }
     if (failure != ERROR_SUCCESS)
-        error = systemMessage(failure);
+        error = win32::systemMessage(failure);
     return failure == ERROR_SUCCESS;
 }
 

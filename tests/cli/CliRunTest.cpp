@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "CliProcess.h"
-#include "MiniJson.h"
+#include "tests/support/MiniJson.h"
 #include "tests/support/SambaValues.h"
 
 namespace {

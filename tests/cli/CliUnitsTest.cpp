@@ -1,48 +1,14 @@
-// The command line's pieces that need no files: JSON strings, option parsing and the shortening
-// of the progress line's path.
+// The command line's pieces that need no files: option parsing and the shortening of the
+// progress line's path.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "MiniJson.h"
 #include "cli/CliOptions.h"
-#include "cli/JsonText.h"
 #include "cli/ProgressLine.h"
 
 namespace {
-
-TEST(JsonText, EscapesWhatJsonNeedsAndEveryInvalidByte)
-{
-    struct Case {
-        std::string bytes;
-        std::string json;
-    };
-    const Case cases[] = {
-        {"plain", R"("plain")"},
-        {"", R"("")"},
-        {"a\"b\\c/", R"("a\"b\\c/")"},
-        {std::string("\x00\x01\n\x1f\x7f", 5), "\"\\u0000\\u0001\\u000a\\u001f\x7f\""},
-        {"\xc3\xbc \xe2\x82\xac \xf0\x9f\x98\x80", "\"\xc3\xbc \xe2\x82\xac \xf0\x9f\x98\x80\""},
-        {"caf\xe9", R"("caf\udce9")"},
-        {"\xc3", R"("\udcc3")"},  // cut short at the end
-        {"\xe2\x82"
-         "A",
-         R"("\udce2\udc82A")"},  // cut short before a letter
-        {"\xc0\xaf", R"("\udcc0\udcaf")"},  // overlong "/"
-        {"\xed\xa0\x80", R"("\udced\udca0\udc80")"},  // a surrogate in UTF-8
-        {"\xf4\x90\x80\x80", R"("\udcf4\udc90\udc80\udc80")"},  // above U+10FFFF
-        {"\x80\xff", R"("\udc80\udcff")"},
-    };
-    for (const Case& c : cases) {
-        std::string json;
-        cli::appendJsonString(json, c.bytes);
-        EXPECT_EQ(json, c.json) << ::testing::PrintToString(c.bytes);
-        const auto parsed = minijson::parse(json);
-        ASSERT_TRUE(parsed) << json;
-        EXPECT_EQ(parsed->text, c.bytes) << "decoding gives the bytes back";
-    }
-}
 
 TEST(CliOptions, ParsesEveryOption)
 {
@@ -95,6 +61,19 @@ TEST(CliOptions, ParsesEveryOption)
     EXPECT_EQ(dump.options.command, cli::Command::Dump);
     EXPECT_EQ(dump.options.dumpPath, "f");
     EXPECT_EQ(dump.options.streamName, "Zone.Identifier");
+
+    const auto extract =
+        cli::parseCommandLine({"--extract", "f", "--stream=s", "--output", "-", "--overwrite"});
+    EXPECT_EQ(extract.error, "");
+    EXPECT_EQ(extract.options.command, cli::Command::Extract);
+    EXPECT_EQ(extract.options.extractPath, "f");
+    EXPECT_EQ(extract.options.outputPath, "-");
+    EXPECT_TRUE(extract.options.overwrite);
+
+    const auto origin = cli::parseCommandLine({"--csv", "--origin", "--zone", "-1", "d"});
+    EXPECT_EQ(origin.error, "");
+    EXPECT_TRUE(origin.options.csv && origin.options.showOrigin);
+    EXPECT_EQ(origin.options.zone, -1);
     EXPECT_EQ(cli::parseCommandLine({"dir", "-h"}).options.command, cli::Command::Help);
 }
 
@@ -115,8 +94,19 @@ TEST(CliOptions, RejectsWhatMakesNoSense)
         {{"--max-size", "99999999999999999999", "d"}, "Ungültige Größe für --max-size: 99999999999999999999"},
         {{"--min-size", "10", "--max-size", "9", "d"}, "--min-size ist größer als --max-size"},
         {{"--contains=", "d"}, "--contains braucht einen Text"},
-        {{"--stream", "s", "d"}, "--stream gilt nur zusammen mit --dump"},
+        {{"--stream", "s", "d"}, "--stream gilt nur zusammen mit --dump oder --extract"},
         {{"--dump", "f", "d"}, "--dump nimmt keine Ordner: d"},
+        {{"--json", "--csv", "d"}, "--json und --csv schließen einander aus"},
+        {{"--zone", "Internet", "d"}, "Ungültige Zone: Internet (eine Zahl, z. B. 3 für Internet)"},
+        {{"--zone=", "d"}, "Ungültige Zone:  (eine Zahl, z. B. 3 für Internet)"},
+        {{"--extract", "f", "--output", "o"}, "--extract braucht --stream NAME"},
+        {{"--extract", "f", "--stream", "s"},
+         "--extract braucht --output DATEI (oder - für die Standardausgabe)"},
+        {{"--extract", "f", "--stream", "s", "--output", "o", "d"}, "--extract nimmt keine Ordner: d"},
+        {{"--extract", "f", "--dump", "f", "--stream", "s", "--output", "o"},
+         "--dump und --extract schließen einander aus"},
+        {{"--output", "o", "d"}, "--output gilt nur zusammen mit --extract"},
+        {{"--overwrite", "--dump", "f"}, "--overwrite gilt nur zusammen mit --extract"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cli::parseCommandLine(c.args).error, c.error) << ::testing::PrintToString(c.args);

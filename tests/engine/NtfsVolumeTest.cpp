@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 
+#include "engine/StreamActions.h"
 #include "engine/ZoneIdentifier.h"
 #include "engine/mfsADS.h"
 #include "platform/NamedStream.h"
@@ -161,4 +162,44 @@ TEST_F(NtfsVolume, ScanFindsExactlyTheStreamsWrittenThroughTheWindowsInterface)
     store.Scan(criteria);
     for (int i = 0; i < store.Count(); ++i)
         EXPECT_NE(store[i].FileName, path("hidden.txt"));
+}
+
+// Saving a stream copies it whole where the attribute interface can read it, up to 64 KiB, and
+// says so clearly above that, leaving no file behind. Removing one stream keeps the others.
+TEST_F(NtfsVolume, SavesAndRemovesOneStream)
+{
+    std::string exact(64 * 1024, '\0');
+    for (size_t i = 0; i < exact.size(); ++i)
+        exact[i] = static_cast<char>(i * 7);
+    writeFile(path("file.bin"), "main");
+    writeFile(path("file.bin:exact"), exact);
+    writeFile(path("file.bin:large"), std::string(100 * 1024, 'L'));
+    writeFile(path("file.bin:Zone.Identifier"), "[ZoneTransfer]\r\nZoneId=3\r\n");
+    setNtfsAttributes(path("file.bin"), 0x21);  // archive, read-only
+    unmount();
+    mountVolume("");
+    ASSERT_TRUE(mounted_);
+    const std::string out = tree_.folder("out");
+
+    std::string error;
+    ASSERT_TRUE(SaveStream(path("file.bin"), "user.exact", out + "/exact", false, error)) << error;
+    std::ifstream saved(out + "/exact", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), exact);
+
+    EXPECT_FALSE(SaveStream(path("file.bin"), "user.large", out + "/large", false, error));
+    EXPECT_NE(error.find("größer als 64 KiB"), std::string::npos) << error;
+    EXPECT_EQ(access((out + "/large").c_str(), F_OK), -1) << "no file, not even a short one";
+
+    TFileObject entry("", 0, 4, path("file.bin"), false, 0x21);
+    TADSObject ads;
+    ASSERT_TRUE(ads.ReadStreams(path("file.bin")));
+    entry.Streams = ads.Streams;
+    ASSERT_TRUE(RemoveStream(entry, "user.Zone.Identifier", error)) << error;
+    std::map<std::string, int64_t> left;
+    for (const TStreamRecord& s : entry.Streams)
+        left[s.Name] = s.Size;
+    EXPECT_EQ(left, (std::map<std::string, int64_t>{{"exact", 64 * 1024}, {"large", 64 * 1024}}));
+    EXPECT_EQ(ntfsAttributes(path("file.bin")), 0x21u) << "still read-only";
+    std::ifstream main(path("file.bin"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(main), {}), "main");
 }

@@ -1,6 +1,8 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include "engine/Searches.h"
 #include "support/TempTree.h"
@@ -49,6 +51,8 @@ TEST(PatternSearch, RebuildsItsTablesWhenThePatternChanges)
     EXPECT_EQ(empty.FindFirst(), -1) << "no buffer";
 }
 
+// Sparse files as POSIX makes them; WindowsScanTest.cpp holds the Windows counterpart.
+#ifndef _WIN32
 TEST(FileSearch, SearchesFilesOfAnySize)
 {
     TempTree tree;
@@ -72,3 +76,4 @@ TEST(FileSearch, SearchesFilesOfAnySize)
     s.SetFilename(big);
     EXPECT_EQ(s.FindFirst(), size - 6);
 }
+#endif  // _WIN32

@@ -1,10 +1,12 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <map>
@@ -14,11 +16,15 @@
 #include "engine/TextCompare.h"
 #include "engine/ZoneIdentifier.h"
 #include "engine/mfsADS.h"
-#include "support/SambaValues.h"
 #include "support/TempTree.h"
+#ifndef _WIN32
+#include "support/SambaValues.h"
+#include "support/Unprivileged.h"
+#endif
 
 namespace {
 
+#ifndef _WIN32
 std::map<std::string, const TFileObject*> byName(const Tmfs& store, const std::string& root)
 {
     std::map<std::string, const TFileObject*> out;
@@ -26,6 +32,7 @@ std::map<std::string, const TFileObject*> byName(const Tmfs& store, const std::s
         out[store[i].FileName.substr(root.size())] = &store[i];
     return out;
 }
+#endif
 
 void scan(Tmfs& store, const std::string& folder, myFFRecr criteria = {})
 {
@@ -55,6 +62,9 @@ std::vector<std::string> names(const Tmfs& store)
 
 }  // namespace
 
+// The tests on real trees build them with `user.` attributes; WindowsScanTest.cpp holds their
+// Windows counterparts.
+#ifndef _WIN32
 TEST(Store, KeepsEveryFileAndFolderCarryingAStreamWithItsOwnData)
 {
     TempTree tree;
@@ -118,6 +128,8 @@ TEST(Store, KeepsEveryFileAndFolderCarryingAStreamWithItsOwnData)
     EXPECT_EQ(byName(store, tree.root()).count("/a.txt"), 1u);
 }
 
+#endif  // _WIN32
+
 TEST(Store, ATreeWithoutStreamsGivesNothingButCounts)
 {
     TempTree tree;
@@ -131,6 +143,7 @@ TEST(Store, ATreeWithoutStreamsGivesNothingButCounts)
     EXPECT_EQ(store.FolderCount, 1) << "a missing start folder still counts";
 }
 
+#ifndef _WIN32
 TEST(Store, CancelFromOnFoundStopsBeforeTheNextEntry)
 {
     TempTree tree;
@@ -200,6 +213,41 @@ TEST(Store, WalksTreesDeeperThanTheOpenFileLimit)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "both hits found, no folder lost";
 }
 
+TEST(Store, UnreadableFoldersAreCountedAndNamedUpToACap)
+{
+    // One folder that cannot be read, deep in the tree: counted and named as it is.
+    TempTree one;
+    ASSERT_EQ(chmod(one.root().c_str(), 0755), 0);
+    const std::string locked = one.folder("a/b/locked");
+    TempTree::attribute(one.file("a/hit"), "user.s", "x");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    Tmfs store;
+    {
+        Unprivileged asNobody;  // root could read it
+        scan(store, one.root());
+    }
+    EXPECT_EQ(store.Count(), 1);
+    EXPECT_EQ(store.FailedFolders, 1);
+    EXPECT_EQ(store.FailedFolderPaths, std::vector<std::string>{locked});
+
+    // More than are kept: every one is counted, the first ones are named.
+    TempTree many;
+    ASSERT_EQ(chmod(many.root().c_str(), 0755), 0);
+    const int count = static_cast<int>(MaxFailedFolderPaths) + 5;
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(chmod(many.folder("f" + std::to_string(i)).c_str(), 0), 0);
+    {
+        Unprivileged asNobody;
+        scan(store, many.root());
+    }
+    EXPECT_EQ(store.FailedFolders, count);
+    ASSERT_EQ(store.FailedFolderPaths.size(), MaxFailedFolderPaths);
+    for (const std::string& path : store.FailedFolderPaths)
+        EXPECT_EQ(path.rfind(many.root() + "/f", 0), 0u) << path;
+}
+
+#endif  // _WIN32
+
 TEST(Store, SortsByEveryColumnBothWays)
 {
     Tmfs store;
@@ -249,7 +297,7 @@ TEST(Store, KeyedSortGivesTheFullComparisonsOrder)
             auto o = std::make_unique<TFileObject>("", 0, 0, randomText(6), false, 0);
             for (size_t n = 1 + random() % 2; n > 0; --n) {
                 TStreamRecord stream;
-                stream.RawName = ":" + randomText(3) + ":$DATA";
+                stream.RawName.append(":").append(randomText(3)).append(":$DATA");
                 o->Streams.push_back(stream);
             }
             store.Add(std::move(o));
@@ -304,6 +352,7 @@ TEST(Store, DeleteIndexesRemovesTheGivenEntries)
 
 // A Samba share's files all carry Samba's bookkeeping; only their streams make them hits, and
 // their attribute bits are those Samba keeps, as the share's clients see them.
+#ifndef _WIN32  // Samba keeps its bookkeeping in user. attributes
 TEST(Store, SambaBookkeepingIsNoStreamButGivesTheAttributes)
 {
     TempTree tree;
@@ -334,6 +383,7 @@ TEST(Store, SambaBookkeepingIsNoStreamButGivesTheAttributes)
     EXPECT_EQ(hits.at("/.older samba")->Attributes, 0x4 | 0x2) << "a dot name stays hidden";
     EXPECT_EQ(hits.at("/damaged record")->Attributes, 0x1) << "the file system's bits";
 }
+#endif  // _WIN32
 
 TEST(Store, AttributeLettersAndDatesOutsideDosRange)
 {
@@ -351,6 +401,7 @@ TEST(Store, AttributeLettersAndDatesOutsideDosRange)
     EXPECT_EQ(FormatDateText(0.0), "30.12.1899 00:00");
     EXPECT_EQ(FormatDateText(36526.5), "01.01.2000 12:00");
 
+#ifndef _WIN32
     TempTree tree;
     const std::string old = tree.file("1975");
     TempTree::attribute(old, "user.s", "x");
@@ -361,6 +412,7 @@ TEST(Store, AttributeLettersAndDatesOutsideDosRange)
     ASSERT_EQ(store.Count(), 1);
     EXPECT_EQ(store[0].Date, 0.0);
     EXPECT_EQ(store[0].DateText.view(), "30.12.1899 00:00");
+#endif
 }
 
 TEST(TextOrder, CaseAndAccentsFollowTheBaseLetter)
@@ -375,10 +427,16 @@ TEST(TextOrder, CaseAndAccentsFollowTheBaseLetter)
     EXPECT_LT(CompareTextIgnoreCase("/dir/ä", "/dir/b"), 0) << "after a shared prefix too";
     // The shared bytes end inside "é" of the shorter text; in the longer one the same byte is no
     // UTF-8, which sorts after every letter.
-    EXPECT_LT(CompareTextIgnoreCase("z\xc3\xa9", "z\xc3" "Ab"), 0);
-    EXPECT_GT(CompareTextIgnoreCase("z\xc3" "Ab", "z\xc3\xa9"), 0);
+    EXPECT_LT(CompareTextIgnoreCase("z\xc3\xa9", "z\xc3"
+                                                 "Ab"),
+              0);
+    EXPECT_GT(CompareTextIgnoreCase("z\xc3"
+                                    "Ab",
+                                    "z\xc3\xa9"),
+              0);
 }
 
+#ifndef _WIN32
 TEST(ZoneIdentifier, RemovesEverySpellingAndNothingElse)
 {
     TempTree tree;
@@ -419,3 +477,4 @@ TEST(ZoneIdentifier, RemovesEverySpellingAndNothingElse)
     EXPECT_EQ(error.rfind("user.Zone.Identifier: ", 0), 0u) << error;
     EXPECT_LT(lgetxattr(half.c_str(), "user.DosStream.Zone.Identifier:$DATA", nullptr, 0), 0);
 }
+#endif  // _WIN32

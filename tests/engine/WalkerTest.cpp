@@ -1,7 +1,9 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <set>
 
@@ -82,6 +84,9 @@ TEST(Masks, IncludeAndExcludeListsFollowTheirParsingRules)
     }
 }
 
+// Links, FIFOs, dot names and sparse files as POSIX makes them; WindowsScanTest.cpp holds the
+// Windows counterparts.
+#ifndef _WIN32
 TEST(Walker, ReportsAFoldersEntriesBeforeEnteringItsSubfoldersAndCounts)
 {
     TempTree tree;
@@ -129,6 +134,8 @@ TEST(Walker, ReportsAFoldersEntriesBeforeEnteringItsSubfoldersAndCounts)
     EXPECT_EQ(walker.AllOrdner, 1);
 }
 
+#endif  // _WIN32
+
 TEST(Walker, FindBreakStopsTheWalkAndTheFileOnlyEventWins)
 {
     TempTree tree;
@@ -159,6 +166,7 @@ TEST(Walker, FindBreakStopsTheWalkAndTheFileOnlyEventWins)
     EXPECT_EQ(missing.AllFiles, 0);
 }
 
+#ifndef _WIN32
 TEST(Walker, SizeDateAndContentTestsUseWholeValues)
 {
     TempTree tree;
@@ -209,3 +217,4 @@ TEST(Walker, SizeDateAndContentTestsUseWholeValues)
               }),
               (std::set<std::string>{"F:/old"}));
 }
+#endif  // _WIN32

@@ -104,10 +104,20 @@ struct PathCase {
     const char* out;
 };
 
+// The separator is the platform's: "\\" on Windows, "/" elsewhere; the other one is a plain
+// character to these helpers.
 TEST(PathHelpers, AddBackslash)
 {
     const PathCase cases[] = {
+#ifdef _WIN32
+        {"C:\\Data", "C:\\Data\\"},
+        {"C:\\Data\\", "C:\\Data\\"},
+        {"", "\\"},
+        {"C:\\", "C:\\"},
+        {"a/", "a/\\"},
+#else
         {"/data", "/data/"}, {"/data/", "/data/"}, {"", "/"}, {"/", "/"}, {"a\\", "a\\/"},
+#endif
     };
     for (const auto& c : cases)
         EXPECT_EQ(AddBackslash(c.in), c.out) << c.in;
@@ -116,7 +126,16 @@ TEST(PathHelpers, AddBackslash)
 TEST(PathHelpers, RemoveBackslash)
 {
     const PathCase cases[] = {
+#ifdef _WIN32
+        {"C:\\Data\\", "C:\\Data"},
+        {"C:\\Data", "C:\\Data"},
+        {"C:\\", "C:"},
+        {"", ""},
+        {"C:\\Data\\\\", "C:\\Data\\"},
+        {"a/", "a/"},
+#else
         {"/data/", "/data"}, {"/data", "/data"}, {"/", ""}, {"", ""}, {"/data//", "/data/"}, {"a\\", "a\\"},
+#endif
     };
     for (const auto& c : cases)
         EXPECT_EQ(RemoveBackslash(c.in), c.out) << c.in;
@@ -125,11 +144,18 @@ TEST(PathHelpers, RemoveBackslash)
 TEST(PathHelpers, ExtractBareFileName)
 {
     const PathCase cases[] = {
+#ifdef _WIN32
+        {"C:\\Tools\\scan.exe", "scan"},
+        {"C:\\Temp\\archive.tar.gz", "archive"},
+        {"C:\\a.b\\tool", "tool"},  // a dot in a folder name does not count
+        {"C:\\a.b\\", ""},
+#else
         {"/opt/tools/scan.exe", "scan"},
-        {"my.tool.exe", "my"},
         {"/tmp/archive.tar.gz", "archive"},
         {"/home/a.b/tool", "tool"},  // a dot in a folder name does not count
         {"/home/a.b/", ""},
+#endif
+        {"my.tool.exe", "my"},
         {"plain", "plain"},
         {".hidden", ""},
         {"", ""},

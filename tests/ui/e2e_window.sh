@@ -6,29 +6,11 @@
 #
 # Usage: e2e_window.sh <path of qenADS> <build folder>. Exit code 77: the machine cannot run
 # this test (the reason is printed). Screenshots go to <build folder>/e2e_window*.png.
-set -u
-
 program=$1
 build=$2
-
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*"; exit 1; }
-
-for tool in Xvfb xdotool xmessage setfattr import compare; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed (packages xvfb, xdotool, x11-utils, attr, imagemagick)"
-done
-[ -x "$program" ] || fail "no program at $program"
-mkdir -p "$build" && build=$(cd "$build" && pwd)
-
-work=$(mktemp -d "$build/e2e_window.XXXXXX")
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+name=e2e_window
+tools="xmessage setfattr compare"
+source "$(dirname "$0")/xsession.sh"
 
 # The folder tree to search: named streams as user. attributes. The test data lives in the build
 # folder, because a temporary folder in memory may refuse user. attributes.
@@ -43,44 +25,6 @@ setfattr -n user.thumbnail -v 0x0102030405 "$data/sub/deeper/blob.bin"
 setfattr -n user.note -v 'a folder stream' "$data/sub"
 other="$work/other"
 mkdir -p "$other"
-
-# A private X server on a display number it picks itself, a private home and settings folder.
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || skip "Xvfb did not start: $(tail -3 "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-unset SESSION_MANAGER
-settings="$XDG_CONFIG_HOME/qenADS/qenADS.ini"
-
-# The id of the visible window of process $1 ("-": any process) whose title matches $2, waited
-# for up to $3 seconds.
-wait_window() {
-    local id owner=()
-    [ "$1" = - ] || owner=(--pid "$1")
-    for _ in $(seq $(($3 * 10))); do
-        id=$(xdotool search --onlyvisible "${owner[@]}" --name "$2" 2>/dev/null | head -1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-visible_windows() { xdotool search --onlyvisible --pid "$1" --name '.' 2>/dev/null | wc -l; }
-focused_title() { xdotool getwindowfocus getwindowname 2>/dev/null; }
-screenshot() { import -window root "$build/$1" 2>/dev/null || echo "note: no screenshot $1"; }
-# Waits up to $2 seconds for process $1 to end; its exit code in $exit_code.
-wait_exit() {
-    for _ in $(seq $(($2 * 10))); do
-        kill -0 "$1" 2>/dev/null || { wait "$1"; exit_code=$?; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-title='^qen ADS  Version  1\.1'
 
 # 1. The first start shows the window with the folder selected.
 "$program" "$data" >"$work/first.log" 2>&1 &

@@ -16,10 +16,13 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include "ModalAnswers.h"
 #include "dialogs/Dialog.h"
 #include "engine/TextCompare.h"
 #include "engine/mfsADS.h"
 #include "hexdump/HexDump.h"
+#include "tests/support/Unprivileged.h"
+#include "ui/FailedFolders.h"
 #include "ui/IniFile.h"
 #include "ui/ResultModel.h"
 #include "ui/ShellTree.h"
@@ -77,6 +80,9 @@ private slots:
     void searchRefusedWithoutStreams_data();
     void searchRefusedWithoutStreams();
     void searchWithoutHits();
+    void unreadableStartFolder();
+    void unreadableSubfoldersInStatusBar();
+    void cutTextsShowWholeRowAsTooltip();
     void headerClickSortsAndKeepsSelection();
     void typingFindsRow();
     void selectingRowFillsPane();
@@ -87,6 +93,7 @@ private slots:
     void closingDuringSearch();
     void progressLabelDuringSearch();
     void progressWindow();
+    void progressWindowAboveOursOnly();
     void settingsRoundTrip();
     void unusableSettingsFolder();
     void hints();
@@ -161,16 +168,19 @@ void TestMainWindow::searchListsEveryHit()
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QVERIFY(w->windowTitle().startsWith("qen ADS  Version  1.1"));
     QTRY_COMPARE(w->folderTree()->SelectedFolder(), root_);
-    QCOMPARE(w->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien und Ordner"));
+    QCOMPARE(w->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien"));
 
     // The search button's access key (the button clicks a moment later, as it shows the press).
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QCOMPARE(w->focusWidget(), w->resultList());
     QTest::keyClick(w.get(), Qt::Key_S, Qt::AltModifier);
     QTRY_COMPARE(w->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien 3"));
     QVERIFY(messages.texts.isEmpty());
     QVERIFY(!w->Searching() && w->isEnabled() && !w->SearchProgress());
     QCOMPARE(w->model()->rowCount(), 3);
+    // The keys go to the list again, as before the search.
+    QCOMPARE(w->focusWidget(), w->resultList());
 
     const int a = rowOf(*w, a_);
     const int sub = rowOf(*w, sub_ + '/');
@@ -240,6 +250,102 @@ void TestMainWindow::searchWithoutHits()
     QVERIFY(messages.texts.front().contains("Keine Treffer"));
     QCOMPARE(w.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien 0"));
     QVERIFY(w.isEnabled());
+}
+
+void TestMainWindow::unreadableStartFolder()
+{
+    // A folder the user may not read is named as such, not as a volume without streams.
+    QTemporaryDir tree;
+    QVERIFY(chmod(QFile::encodeName(tree.path()).constData(), 0755) == 0);
+    const QString locked = tree.path() + "/locked";
+    QVERIFY(QDir().mkdir(locked));
+    QVERIFY(chmod(QFile::encodeName(locked).constData(), 0) == 0);
+    const auto unlock = qScopeGuard([&] { chmod(QFile::encodeName(locked).constData(), 0755); });
+    TfrmQuarvent w(QStringList{locked});
+    w.show();
+    QTRY_COMPARE(w.folderTree()->SelectedFolder(), locked);
+    ModalAnswers answers;
+    {
+        Unprivileged asNobody;
+        w.Button1Click();
+    }
+    QCOMPARE(answers.texts.size(), 1);
+    QVERIFY2(answers.texts.front().contains("Ordner kann nicht gelesen werden: " + locked),
+             qPrintable(answers.texts.front()));
+    QCOMPARE(w.model()->rowCount(), 0);
+}
+
+void TestMainWindow::unreadableSubfoldersInStatusBar()
+{
+    QTemporaryDir tree;
+    QVERIFY(chmod(QFile::encodeName(tree.path()).constData(), 0755) == 0);
+    writeFile(tree.path() + "/hit.txt", "x");
+    setStream(tree.path() + "/hit.txt", "user.Zone.Identifier", zoneIdentifier);
+    const QStringList locked{tree.path() + "/a locked", tree.path() + "/deeper/b locked"};
+    for (const QString& folder : locked) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(chmod(QFile::encodeName(folder).constData(), 0) == 0);
+    }
+    const auto unlock = qScopeGuard([&] {
+        for (const QString& folder : locked)
+            chmod(QFile::encodeName(folder).constData(), 0755);
+    });
+
+    TfrmQuarvent w(QStringList{tree.path()});
+    w.show();
+    QTRY_COMPARE(w.folderTree()->SelectedFolder(), tree.path());
+    FailedFoldersNote* note = w.failedFolders();
+    QVERIFY(!note->isVisible());
+    {
+        Unprivileged asNobody;
+        w.Button1Click();
+    }
+    QCOMPARE(w.model()->rowCount(), 1);
+    QVERIFY(note->isVisible());
+    QVERIFY(note->text().contains("Nicht lesbare Ordner: 2"));
+    for (const QString& folder : locked)
+        QVERIFY2(note->toolTip().contains(folder), qPrintable(note->toolTip()));
+    QVERIFY(w.grab().save(QStringLiteral(QEN_TEST_OUTPUT_DIR "/failedfolders.png")));
+
+    // A click shows the list.
+    ModalAnswers answers;
+    QTest::mouseClick(note, Qt::LeftButton, {}, QPoint(note->width() / 2, note->height() / 2));
+    QTRY_COMPARE(answers.texts, QStringList{"Nicht lesbare Ordner"});
+
+    w.ToolButton1Click();
+    QVERIFY(!note->isVisible());
+}
+
+void TestMainWindow::cutTextsShowWholeRowAsTooltip()
+{
+    // At the designed width a long path is cut: its row's tooltip shows the whole path and streams.
+    QTemporaryDir tree;
+    const QString longName = tree.path() + "/" + QString(60, 'n') + ".txt";
+    writeFile(longName, "1");
+    setStream(longName, "user.Zone.Identifier", zoneIdentifier);
+    setStream(longName, "user.Second", "22");
+    TfrmQuarvent w(QStringList{tree.path()});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_COMPARE(w.folderTree()->SelectedFolder(), tree.path());
+    w.Button1Click();
+    QCOMPARE(w.model()->rowCount(), 1);
+    ResultView* list = w.resultList();
+    const auto hover = [&](int column) {
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        const QPoint at = list->visualRect(w.model()->index(0, column)).center();
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+    };
+    hover(ResultModel::ColName);
+    QTRY_VERIFY(QToolTip::isVisible());
+    const QString streams = w.model()->index(0, ResultModel::ColStreams).data().toString();
+    QVERIFY(streams.contains("Second (2)") && streams.contains("Zone.Identifier (26)"));
+    QCOMPARE(QToolTip::text(), longName + '\n' + streams);
+    hover(ResultModel::ColSize);  // "1" fits
+    QTest::qWait(50);
+    QVERIFY(!QToolTip::isVisible());
 }
 
 void TestMainWindow::headerClickSortsAndKeepsSelection()
@@ -504,6 +610,25 @@ void TestMainWindow::progressWindow()
     progress.ShowPath(QStringLiteral("/short/"));
     QCOMPARE(progress.shownText(), QStringLiteral("/short/"));
     QVERIFY(progress.grab().save(QStringLiteral(QEN_TEST_OUTPUT_DIR "/progress.png")));
+}
+
+void TestMainWindow::progressWindowAboveOursOnly()
+{
+    // The progress window belongs to our window (above it, with it), never above other programs'.
+    TfrmQuarvent w(QStringList{root_});
+    w.show();
+    QTRY_COMPARE(w.folderTree()->SelectedFolder(), root_);
+    bool checked = false;
+    QTimer::singleShot(0, &w, [&] {
+        TFormProgress* progress = w.SearchProgress();
+        QVERIFY(progress && progress->isWindow());
+        QCOMPARE(progress->parentWidget(), &w);
+        QVERIFY(!(progress->windowFlags() & Qt::WindowStaysOnTopHint));
+        QCOMPARE(progress->windowModality(), Qt::NonModal);
+        checked = true;
+    });
+    w.Button1Click();
+    QVERIFY(checked);
 }
 
 void TestMainWindow::settingsRoundTrip()

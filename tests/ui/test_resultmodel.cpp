@@ -83,7 +83,7 @@ void TestResultModel::rowTexts()
     QVERIFY(model.index(0, 0).data(Qt::DecorationRole).isNull());
     QVERIFY(!model.index(2, 0).data().isValid());
 
-    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien und Ordner"));
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien"));  // as designed
     QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Größe"));
 
     // Detached from the store, the model shows nothing and reads nothing.
@@ -103,14 +103,14 @@ void TestResultModel::sortDirectionRules()
     model.setRowCount(3);
 
     // The start state counts as an ascending sort by name: the first click on it descends.
-    model.lv1ColumnClick(ResultModel::ColName);
+    model.sortByColumn(ResultModel::ColName);
     QCOMPARE(names(store), (QStringList{"/c", "/b", "/a"}));
-    model.lv1ColumnClick(ResultModel::ColName);
+    model.sortByColumn(ResultModel::ColName);
     QCOMPARE(names(store), (QStringList{"/a", "/b", "/c"}));
-    model.lv1ColumnClick(ResultModel::ColSize);
+    model.sortByColumn(ResultModel::ColSize);
     QCOMPARE(names(store), (QStringList{"/a", "/c", "/b"}));
     QVERIFY(model.SortAscending());
-    model.lv1ColumnClick(ResultModel::ColSize);
+    model.sortByColumn(ResultModel::ColSize);
     QCOMPARE(names(store), (QStringList{"/b", "/c", "/a"}));
     QCOMPARE(model.LastSortColumn(), int(ResultModel::ColSize));
     QCOMPARE(model.rowCount(), 3);
@@ -144,7 +144,7 @@ void TestResultModel::findByPrefix()
     ResultModel model;
     model.setStore(&store);
     model.setRowCount(store.Count());
-    QCOMPARE(model.lv1DataFind(typed, start), expected);
+    QCOMPARE(model.findRowByPrefix(typed, start), expected);
 }
 
 void TestResultModel::millionEntries()
@@ -164,7 +164,7 @@ void TestResultModel::millionEntries()
     model.setRowCount(count);
     QCOMPARE(model.rowCount(), count);
 
-    model.lv1ColumnClick(ResultModel::ColName);  // descending
+    model.sortByColumn(ResultModel::ColName);  // descending
     for (int i = 1; i < count; ++i)
         QVERIFY2(CompareTextIgnoreCase(store[i - 1].FileName, store[i].FileName) >= 0,
                  store[i].FileName.c_str());
@@ -173,8 +173,8 @@ void TestResultModel::millionEntries()
     QCOMPARE(model.index(0, ResultModel::ColSize).data().toString(), QStringLiteral("999.999"));
     QVERIFY(store[count / 2].SizeText.empty());  // rows never shown cost no texts
 
-    QCOMPARE(model.lv1DataFind(QStringLiteral("/DATA/DIR000/FILE0000000"), 0), count - 1);
-    QCOMPARE(model.lv1DataFind(QStringLiteral("/nowhere"), 0), -1);
+    QCOMPARE(model.findRowByPrefix(QStringLiteral("/DATA/DIR000/FILE0000000"), 0), count - 1);
+    QCOMPARE(model.findRowByPrefix(QStringLiteral("/nowhere"), 0), -1);
 
     // In the result list: the last rows show, typing finds the last row, and the rows in
     // between were never asked for their texts.
@@ -187,7 +187,12 @@ void TestResultModel::millionEntries()
     QTest::qWait(20);
     QVERIFY(!store[count - 1].SizeText.empty());
     view.setCurrentIndex(model.index(0, 0));
+    // Each key searches a million rows; on a busy machine that may take longer than the pause
+    // after which typing starts a new search, which is not what this looks at.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(60000);
     QTest::keyClicks(&view, QStringLiteral("/DATA/DIR000/FILE0000000"));
+    QApplication::setKeyboardInputInterval(interval);
     QCOMPARE(view.currentIndex().row(), count - 1);
     QVERIFY(store[count / 2].SizeText.empty());
 }

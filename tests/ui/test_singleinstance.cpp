@@ -1,12 +1,15 @@
 // The single-instance guard, with two guards of a test's own name in one process standing for
 // two starts of the program.
+#include <QDirIterator>
 #include <QLocalServer>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -36,6 +39,8 @@ private slots:
     void guardIsFreedWithTheFirstInstance();
     void staleSocketIsTakenOver();
     void unreachableGuardActsAsSecondInstance();
+    void namesPlantedInTheSharedTemporaryFolderChangeNothing();
+    void foreignRuntimeFolderIsNotUsed();
     void bringToFrontRestoresAMinimizedWindow();
 
 private:
@@ -115,6 +120,102 @@ void SingleInstanceTest::unreachableGuardActsAsSecondInstance()
     SingleInstance guard(name);
     QVERIFY(guard.AlreadyRunning());
     QVERIFY(QFileInfo(socketPathOf(name)).isDir());
+}
+
+// Without XDG_RUNTIME_DIR, with the shared temporary folder of the test's own.
+class NoRuntimeFolder {
+public:
+    explicit NoRuntimeFolder(const QString& sharedTemp)
+        : runtime_(qgetenv("XDG_RUNTIME_DIR")), temp_(qgetenv("TMPDIR"))
+    {
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(sharedTemp));
+    }
+    ~NoRuntimeFolder()
+    {
+        qputenv("XDG_RUNTIME_DIR", runtime_);
+        if (temp_.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", temp_);
+    }
+
+private:
+    QByteArray runtime_;
+    QByteArray temp_;
+};
+
+// What another local user can do where everyone may create names: put a file, or a socket of
+// their own, under the name the guard would use there.
+void SingleInstanceTest::namesPlantedInTheSharedTemporaryFolderChangeNothing()
+{
+    QTemporaryDir shared;
+    QVERIFY(shared.isValid());
+    QVERIFY(QFile::setPermissions(shared.path(), QFileDevice::Permissions(0x7777)));
+    const NoRuntimeFolder noRuntime(shared.path());
+    const QString suffix = QLatin1Char('-') + QString::number(getuid());
+
+    const QString fileName = uniqueName();
+    QFile planted(shared.filePath(fileName + suffix));
+    QVERIFY(planted.open(QIODevice::WriteOnly));
+    planted.write("not a socket");
+    planted.close();
+
+    const QString socketName = uniqueName();
+    QLocalServer stranger;
+    QVERIFY(stranger.listen(shared.filePath(socketName + suffix)));
+    QSignalSpy strangerContacted(&stranger, &QLocalServer::newConnection);
+
+    SingleInstance first(fileName);
+    QVERIFY2(!first.AlreadyRunning(), "a plain file must not keep the program from opening");
+    SingleInstance other(socketName);
+    QVERIFY(!other.AlreadyRunning());
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    SingleInstance second(fileName);
+    QVERIFY(second.AlreadyRunning());
+    QVERIFY(raised.wait(5000));
+    QVERIFY(!strangerContacted.wait(200));
+
+    QVERIFY(planted.open(QIODevice::ReadOnly));
+    QCOMPARE(planted.readAll(), QByteArray("not a socket"));
+    // The guards' sockets lie in a folder of this user's own that only this user may enter.
+    for (const QString& name : {fileName, socketName}) {
+        QStringList sockets;
+        QDirIterator it(shared.path(), {name + suffix}, QDir::System | QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            sockets << it.next();
+        QCOMPARE(sockets.size(), 2);  // the planted one and the guard's own
+        sockets.removeAll(shared.filePath(name + suffix));
+        QCOMPARE(sockets.size(), 1);
+        struct stat folder {};
+        QCOMPARE(::lstat(QFile::encodeName(QFileInfo(sockets.first()).path()).constData(), &folder), 0);
+        QVERIFY(S_ISDIR(folder.st_mode));
+        QCOMPARE(folder.st_uid, getuid());
+        QCOMPARE(folder.st_mode & 07777, 0700u);
+    }
+}
+
+// The folder the guard would use, made first by another user: not used, and the program still
+// opens its window.
+void SingleInstanceTest::foreignRuntimeFolderIsNotUsed()
+{
+    if (geteuid() != 0)
+        QSKIP("making a folder of another user needs root");
+    QTemporaryDir shared;
+    QVERIFY(shared.isValid());
+    QVERIFY(QFile::setPermissions(shared.path(), QFileDevice::Permissions(0x7777)));
+    const NoRuntimeFolder noRuntime(shared.path());
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    QVERIFY(runtime.startsWith(shared.path()));
+    QVERIFY(QDir(runtime).removeRecursively());
+    QVERIFY(QDir().mkdir(runtime));
+    QCOMPARE(::chown(QFile::encodeName(runtime).constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0777), 0);
+
+    SingleInstance guard(uniqueName());
+    QVERIFY(!guard.AlreadyRunning());
+    QVERIFY(QDir(runtime).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 void SingleInstanceTest::bringToFrontRestoresAMinimizedWindow()

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace report {
 
 // Appends `bytes` as a quoted JSON string.
 void appendJsonString(std::string& out, std::string_view bytes);
 
-}  // namespace cli
+}  // namespace report

@@ -1,8 +1,8 @@
-#include "cli/JsonText.h"
+#include "report/JsonText.h"
 
 #include "platform/Text.h"
 
-namespace cli {
+namespace report {
 
 namespace {
 
@@ -49,4 +49,4 @@ void appendJsonString(std::string& out, std::string_view bytes)
     out += '"';
 }
 
-}  // namespace cli
+}  // namespace report

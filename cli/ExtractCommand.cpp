@@ -1,0 +1,68 @@
+#include "cli/ExtractCommand.h"
+
+#include "cli/StreamLookup.h"
+#include "engine/StreamActions.h"
+#include "platform/Console.h"
+#include "platform/FileSystem.h"
+#include "platform/NamedStream.h"
+#include "tools/qenTools.h"
+
+namespace cli {
+
+namespace {
+
+// Raw bytes to standard output; false, with the reason, when the stream cannot be read whole
+// (what came before the failure has been written) or the output fails.
+bool writeToOutput(const std::string& object, const TStreamRecord& stream, std::ostream& out,
+                   int64_t& written, std::string& error)
+{
+    platform::useBinaryStdout();
+    const auto sink = [&](std::span<const unsigned char> bytes) {
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        written += static_cast<int64_t>(bytes.size());
+        if (!out)
+            error = "Die Standardausgabe nimmt nichts mehr an";
+        return static_cast<bool>(out);
+    };
+    if (!platform::copyNamedStream(object, stream.PlatformName, sink, error))
+        return false;
+    if (!out.flush()) {
+        error = "Die Standardausgabe nimmt nichts mehr an";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int runExtract(const CliOptions& options, std::ostream& out, std::ostream& err)
+{
+    std::string problem;
+    const std::optional<TStreamRecord> stream = findStream(options.extractPath, *options.streamName, problem);
+    if (!stream) {
+        err << "qenads-cli: " << problem << '\n';
+        return 2;
+    }
+    const std::string object = platform::withoutTrailingSeparator(options.extractPath);
+    const std::string what = "Stream " + EscapeControlChars(*options.streamName) + " von "
+                             + EscapeControlChars(options.extractPath);
+    std::string error;
+    if (*options.outputPath == "-") {
+        int64_t written = 0;
+        if (!writeToOutput(object, *stream, out, written, error)) {
+            err << "qenads-cli: " << what << " nicht vollständig ausgegeben: " << error << '\n';
+            return 2;
+        }
+        err << Int64ToDottedStr(written) << " Bytes\n";
+        return 0;
+    }
+    if (!SaveStream(object, stream->PlatformName, *options.outputPath, options.overwrite, error)) {
+        err << "qenads-cli: " << what << " nicht gespeichert in " << EscapeControlChars(*options.outputPath)
+            << ": " << error << '\n';
+        return 2;
+    }
+    err << what << " gespeichert in " << EscapeControlChars(*options.outputPath) << '\n';
+    return 0;
+}
+
+}  // namespace cli

@@ -1,0 +1,60 @@
+#include "cli/StreamLookup.h"
+
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace cli {
+
+namespace {
+
+// The raw name for what the user typed: a display name such as "Zone.Identifier" becomes
+// ":Zone.Identifier:$DATA"; a name that starts with ":" is raw already.
+std::string rawStreamName(const std::string& name)
+{
+    if (!name.empty() && name.front() == ':')
+        return name;
+    return ":" + name + ":$DATA";
+}
+
+// The platform name names exactly one stream; a raw or display name names every spelling of
+// that stream there is.
+std::vector<TStreamRecord> streamsNamed(const std::string& objectPath, const std::string& name)
+{
+    TADSObject ads;
+    if (!ads.ReadStreams(objectPath))
+        return {};
+    for (const TStreamRecord& stream : ads.Streams)
+        if (stream.PlatformName == name)
+            return {stream};
+    std::vector<TStreamRecord> named;
+    for (const TStreamRecord& stream : ads.Streams)
+        if (stream.RawName == rawStreamName(name) || stream.Name == name)
+            named.push_back(stream);
+    return named;
+}
+
+}  // namespace
+
+std::optional<TStreamRecord> findStream(const std::string& path, const std::string& name,
+                                        std::string& problem)
+{
+    const std::vector<TStreamRecord> named = streamsNamed(platform::withoutTrailingSeparator(path), name);
+    if (named.size() == 1)
+        return named.front();
+    if (named.empty()) {
+        problem = !platform::directoryExists(path) && !platform::fileExists(path)
+                      ? "Nicht gefunden: " + EscapeControlChars(path)
+                      : "Stream " + EscapeControlChars(name) + " von " + EscapeControlChars(path)
+                            + " nicht gefunden oder nicht lesbar";
+        return std::nullopt;
+    }
+    problem =
+        "Stream " + EscapeControlChars(name) + " gibt es bei " + EscapeControlChars(path) + " mehrfach: ";
+    for (size_t i = 0; i < named.size(); ++i)
+        problem += (i > 0 ? ", " : "") + EscapeControlChars(named[i].PlatformName);
+    problem += " (--stream mit einem dieser Namen wählt einen)";
+    return std::nullopt;
+}
+
+}  // namespace cli

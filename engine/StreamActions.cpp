@@ -1,0 +1,29 @@
+#include "engine/StreamActions.h"
+
+#include <new>
+
+#include "platform/AtomicFile.h"
+#include "platform/NamedStream.h"
+
+bool SaveStream(const std::string& objectPath, const std::string& platformName, const std::string& target,
+                bool replaceExisting, std::string& error)
+{
+    try {
+        platform::AtomicFile file;
+        if (!file.create(target, replaceExisting, objectPath, error))
+            return false;
+        const auto write = [&](std::span<const unsigned char> bytes) { return file.write(bytes, error); };
+        return platform::copyNamedStream(objectPath, platformName, write, error) && file.commit(error);
+    } catch (const std::bad_alloc&) {
+        error = "Nicht genug Speicher";
+        return false;
+    }
+}
+
+bool RemoveStream(TFileObject& entry, const std::string& platformName, std::string& error)
+{
+    const bool removed = platform::deleteNamedStream(entry.ObjectPath(), platformName, error);
+    TADSObject ads;
+    entry.Streams = ads.ReadStreams(entry.ObjectPath()) ? ads.Streams : std::vector<TStreamRecord>();
+    return removed;
+}

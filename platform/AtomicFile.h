@@ -1,0 +1,39 @@
+// A new file written beside its final name and put in place only when it is whole: a failure or
+// a crash midway leaves the target as it was (missing or with its old content), never a half
+// file under its name.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+
+namespace platform {
+
+class AtomicFile {
+public:
+    AtomicFile();
+    // Removes the temporary file unless it was committed.
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary file in the target's folder, which is resolved once here: the file
+    // is put in place in that very folder. An existing target is replaced only with
+    // `replaceExisting`, and never when it is `protectedObject` itself (the same file under any
+    // of its names), so the file a copy is made from cannot be lost to it; a link at the target
+    // is replaced as a link, never followed. False, with the reason in `error`, when the target
+    // may not be replaced, the folder does not exist or takes no new file, or the target names
+    // no file.
+    bool create(const std::string& target, bool replaceExisting, const std::string& protectedObject,
+                std::string& error);
+    bool write(std::span<const unsigned char> bytes, std::string& error);
+    // Writes the file through to the disk and gives it the target's name, checking the target
+    // again as `create` did.
+    bool commit(std::string& error);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+#include "report/EntryCsv.h"
+
+#include <cstdio>
+
+#include "engine/DateValue.h"
+#include "platform/Text.h"
+
+namespace report {
+
+namespace {
+
+// One text field: guarded against formulas, quoted where it must be.
+std::string textField(std::string_view bytes)
+{
+    std::string text = platform::withReplacementChars(bytes);
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+        text.insert(text.begin(), '\'');
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string isoDate(double value)
+{
+    platform::DosDateTime t;
+    if (!DecodeDateValue(value, t))
+        return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+    return text;
+}
+
+std::string attributeLetters(int32_t attributes)
+{
+    TFileObject shown("", 0, 0, "", false, 0);
+    shown.SetAttrText(attributes);
+    std::string letters;
+    for (const char c : shown.AttrText.view())
+        if (c != '-' && c != ' ')
+            letters += c;
+    return letters;
+}
+
+}  // namespace
+
+std::string csvStart() { return "\xEF\xBB\xBFPfad,Datum,Größe,Attribute,Stream,Streamgröße,Zone\r\n"; }
+
+std::string entryCsvRows(const TFileObject& entry, const FileOrigin* origin)
+{
+    const std::string entryFields = textField(entry.FileName) + ',' + textField(isoDate(entry.Date)) + ','
+                                    + std::to_string(entry.Size) + ','
+                                    + textField(attributeLetters(entry.Attributes)) + ',';
+    const std::string zoneField = origin && origin->ZoneId ? std::to_string(*origin->ZoneId) : "";
+    std::string rows;
+    for (const TStreamRecord& stream : entry.Streams)
+        rows += entryFields + textField(stream.Name) + ',' + std::to_string(stream.Size) + ',' + zoneField
+                + "\r\n";
+    if (entry.Streams.empty())  // an entry whose streams are all gone keeps its row
+        rows += entryFields + ",," + zoneField + "\r\n";
+    return rows;
+}
+
+}  // namespace report

@@ -1,0 +1,80 @@
+#include "report/EntryJson.h"
+
+#include "report/JsonText.h"
+
+namespace report {
+
+namespace {
+
+void appendTextOrNull(std::string& json, std::string_view text)
+{
+    if (text.empty())
+        json += "null";
+    else
+        appendJsonString(json, text);
+}
+
+void appendOrigin(std::string& json, const FileOrigin& origin)
+{
+    json += ",\"origin\":{\"zoneId\":";
+    json += origin.ZoneId ? std::to_string(*origin.ZoneId) : "null";
+    json += ",\"zone\":";
+    appendTextOrNull(json, origin.ZoneId ? ZoneName(*origin.ZoneId) : std::string_view());
+    json += ",\"hostUrl\":";
+    appendTextOrNull(json, origin.HostUrl);
+    json += ",\"referrerUrl\":";
+    appendTextOrNull(json, origin.ReferrerUrl);
+    if (!origin.OtherKeys.empty()) {
+        // The parser keeps one value per key, so the members' names are unique.
+        json += ",\"otherKeys\":{";
+        for (size_t i = 0; i < origin.OtherKeys.size(); ++i) {
+            if (i > 0)
+                json += ',';
+            appendJsonString(json, origin.OtherKeys[i].first);
+            json += ':';
+            appendJsonString(json, origin.OtherKeys[i].second);
+        }
+        json += '}';
+    }
+    json += '}';
+}
+
+}  // namespace
+
+std::string entryJson(TFileObject& entry, const FileOrigin* origin)
+{
+    entry.MakeDisplayTexts();
+    std::string json = "{\"path\":";
+    appendJsonString(json, entry.FileName);
+    json += ",\"isFolder\":";
+    json += entry.IsFolder ? "true" : "false";
+    json += ",\"date\":";
+    appendJsonString(json, entry.DateText.view());
+    json += ",\"size\":" + std::to_string(entry.Size);
+    json += ",\"attributes\":" + std::to_string(entry.Attributes);
+    json += ",\"attrText\":";
+    appendJsonString(json, entry.AttrText.view());
+    json += ",\"streams\":[";
+    bool first = true;
+    for (const TStreamRecord& stream : entry.Streams) {
+        json += first ? "{\"name\":" : ",{\"name\":";
+        first = false;
+        appendJsonString(json, stream.Name);
+        json += ",\"rawName\":";
+        appendJsonString(json, stream.RawName);
+        json += ",\"platformName\":";
+        appendJsonString(json, stream.PlatformName);
+        json += ",\"size\":" + std::to_string(stream.Size);
+        json += ",\"streamId\":" + std::to_string(stream.StreamId);
+        json += ",\"type\":";
+        appendJsonString(json, stream.TypeName);
+        json += '}';
+    }
+    json += ']';
+    if (origin)
+        appendOrigin(json, *origin);
+    json += '}';
+    return json;
+}
+
+}  // namespace report

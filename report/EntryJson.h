@@ -1,0 +1,19 @@
+// One result entry as a JSON object, the shape of `qenads-cli --json` and of the window's JSON
+// Lines export: written here once for both.
+#pragma once
+
+#include <string>
+
+#include "engine/FileOrigin.h"
+#include "engine/mfsADS.h"
+
+namespace report {
+
+// {"path":…,"isFolder":…,"date":…,"size":…,"attributes":…,"attrText":…,"streams":[{"name":…,
+// "rawName":…,"platformName":…,"size":…,"streamId":…,"type":…},…]} on one line, no line end;
+// with an origin also "origin":{"zoneId":…,"zone":…,"hostUrl":…,"referrerUrl":…} (null for what
+// the marks do not tell) and "otherKeys":{…} when the Zone.Identifier has further keys. Makes the
+// entry's size and attribute texts on first use, as the result list does.
+std::string entryJson(TFileObject& entry, const FileOrigin* origin = nullptr);
+
+}  // namespace report

@@ -1,0 +1,234 @@
+// Saving one stream to a file and removing one stream, on real files with real attributes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "engine/StreamActions.h"
+#include "support/SambaValues.h"
+#include "support/TempTree.h"
+
+namespace {
+
+std::string contentOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::set<std::string> namesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+bool hasAttribute(const std::string& path, const std::string& name)
+{
+    return lgetxattr(path.c_str(), name.c_str(), nullptr, 0) >= 0;
+}
+
+// Every byte value, and more than one read's worth for the attribute reader's first guess.
+std::string allBytes()
+{
+    std::string bytes;
+    for (int round = 0; round < 8; ++round)
+        for (int b = 0; b < 256; ++b)
+            bytes += static_cast<char>(b);
+    return bytes;
+}
+
+TEST(SaveStream, WritesTheExactBytesOfTheStreamItIsGiven)
+{
+    TempTree tree;
+    const std::string source = tree.file("in/download.exe", "main data");
+    TempTree::attribute(source, "user.blob", allBytes());
+    TempTree::attribute(source, samba::streamAttribute("blob"), samba::streamValue("from samba"));
+    TempTree::attribute(source, "user.empty", "");
+    const std::string out = tree.folder("out");
+
+    std::string error;
+    ASSERT_TRUE(SaveStream(source, "user.blob", out + "/blob.bin", false, error)) << error;
+    EXPECT_EQ(contentOf(out + "/blob.bin"), allBytes());
+    ASSERT_TRUE(SaveStream(source, "user.DosStream.blob:$DATA", out + "/samba.bin", false, error)) << error;
+    EXPECT_EQ(contentOf(out + "/samba.bin"), "from samba") << "as Samba's clients see it, without the NUL";
+    ASSERT_TRUE(SaveStream(source, "user.empty", out + "/empty.bin", false, error)) << error;
+    EXPECT_TRUE(std::filesystem::exists(out + "/empty.bin"));
+    EXPECT_EQ(std::filesystem::file_size(out + "/empty.bin"), 0u);
+
+    // A folder's stream, into a file beside it given by a relative name.
+    const std::string folder = tree.folder("in/folder");
+    TempTree::attribute(folder, "user.note", "on the folder");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(out);
+    const bool relative = SaveStream(folder + "/", "user.note", "note.txt", false, error);
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(relative) << error;
+    EXPECT_EQ(contentOf(out + "/note.txt"), "on the folder");
+
+    EXPECT_EQ(namesIn(out), (std::set<std::string>{"blob.bin", "samba.bin", "empty.bin", "note.txt"}))
+        << "no temporary file is left";
+    EXPECT_EQ(contentOf(source), "main data");
+}
+
+TEST(SaveStream, NeverReplacesTheSourceAndOtherFilesOnlyWhenAskedTo)
+{
+    TempTree tree;
+    const std::string source = tree.file("download.exe", "main data");
+    TempTree::attribute(source, "user.Zone.Identifier", "zone");
+    const std::string hardLink = tree.path("second-name");
+    ASSERT_EQ(link(source.c_str(), hardLink.c_str()), 0);
+    const std::string existing = tree.file("existing.txt", "old");
+    const std::string other = tree.file("other.txt", "must stay");
+    const std::string symlinkToOther = tree.path("link.txt");
+    ASSERT_EQ(symlink(other.c_str(), symlinkToOther.c_str()), 0);
+
+    std::string error;
+    for (const std::string& target : {source, hardLink, tree.path("./download.exe")}) {
+        for (const bool replace : {false, true}) {
+            error.clear();
+            EXPECT_FALSE(SaveStream(source, "user.Zone.Identifier", target, replace, error)) << target;
+            EXPECT_EQ(error, "Das Ziel ist die Datei, aus der kopiert wird") << target;
+        }
+    }
+    EXPECT_EQ(contentOf(source), "main data");
+    EXPECT_TRUE(hasAttribute(source, "user.Zone.Identifier"));
+
+    EXPECT_FALSE(SaveStream(source, "user.Zone.Identifier", existing, false, error));
+    EXPECT_EQ(error, "Die Datei gibt es schon");
+    EXPECT_EQ(contentOf(existing), "old");
+    EXPECT_TRUE(SaveStream(source, "user.Zone.Identifier", existing, true, error)) << error;
+    EXPECT_EQ(contentOf(existing), "zone");
+
+    // A link at the target is replaced as a link; what it named stays as it was.
+    EXPECT_TRUE(SaveStream(source, "user.Zone.Identifier", symlinkToOther, true, error)) << error;
+    EXPECT_FALSE(std::filesystem::is_symlink(symlinkToOther));
+    EXPECT_EQ(contentOf(symlinkToOther), "zone");
+    EXPECT_EQ(contentOf(other), "must stay");
+
+    EXPECT_FALSE(SaveStream(source, "user.Zone.Identifier", tree.folder("dir"), true, error));
+    EXPECT_EQ(error, "Das Ziel ist ein Ordner");
+}
+
+TEST(SaveStream, AFailureLeavesNoFile)
+{
+    TempTree tree;
+    const std::string source = tree.file("f", "data");
+    TempTree::attribute(source, "user.present", "x");
+    const std::string out = tree.folder("out");
+    struct Case {
+        std::string stream;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"user.missing", out + "/missing.bin"},
+        {"user.DOSATTRIB", out + "/bookkeeping.bin"},  // no stream
+        {"user.present", tree.path("no-such-folder/x.bin")},
+        {"user.present", out + "/"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(SaveStream(source, c.stream, c.target, false, error)) << c.stream << " " << c.target;
+        EXPECT_FALSE(error.empty()) << c.target;
+    }
+    EXPECT_TRUE(namesIn(out).empty());
+}
+
+// A write that fails midway (here the file size limit, as a full disk would): the target never
+// appears, not even shortened, and the temporary file is gone.
+TEST(SaveStream, AWriteThatFailsMidwayLeavesNoHalfFile)
+{
+    TempTree tree;
+    const std::string source = tree.file("f");
+    TempTree::attribute(source, "user.blob", allBytes());
+    const std::string out = tree.folder("out");
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        _exit(SaveStream(source, "user.blob", out + "/blob.bin", false, error) ? 1 : error.empty() ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save fails and says why";
+    EXPECT_TRUE(namesIn(out).empty());
+}
+
+TFileObject entryOf(const std::string& path)
+{
+    TFileObject entry("", 0, 0, path, false, 0);
+    TADSObject ads;
+    ads.ReadStreams(path);
+    entry.Streams = ads.Streams;
+    return entry;
+}
+
+std::set<std::string> platformNames(const TFileObject& entry)
+{
+    std::set<std::string> names;
+    for (const TStreamRecord& s : entry.Streams)
+        names.insert(s.PlatformName);
+    return names;
+}
+
+TEST(RemoveStream, RemovesOneStreamAndReadsTheEntryAgain)
+{
+    TempTree tree;
+    const std::string f = tree.file("readonly.txt", "main data");
+    TempTree::attribute(f, "user.Zone.Identifier", "zone");
+    TempTree::attribute(f, samba::streamAttribute("Zone.Identifier"), samba::streamValue("samba"));
+    TempTree::attribute(f, "user.keep", "k");
+    chmod(f.c_str(), 0444);
+    TFileObject entry = entryOf(f);
+    ASSERT_EQ(entry.Streams.size(), 3u);
+
+    std::string error;
+    EXPECT_TRUE(RemoveStream(entry, "user.DosStream.Zone.Identifier:$DATA", error)) << error;
+    EXPECT_EQ(platformNames(entry), (std::set<std::string>{"user.Zone.Identifier", "user.keep"}));
+    EXPECT_TRUE(hasAttribute(f, "user.Zone.Identifier")) << "the other spelling is another stream";
+    EXPECT_EQ(contentOf(f), "main data");
+    struct stat st {};
+    ASSERT_EQ(stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+
+    EXPECT_FALSE(RemoveStream(entry, "user.DosStream.Zone.Identifier:$DATA", error)) << "already gone";
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(entry.Streams.size(), 2u);
+
+    EXPECT_TRUE(RemoveStream(entry, "user.Zone.Identifier", error)) << error;
+    EXPECT_TRUE(RemoveStream(entry, "user.keep", error)) << error;
+    EXPECT_TRUE(entry.Streams.empty()) << "an entry without streams leaves the list";
+    EXPECT_EQ(contentOf(f), "main data");
+}
+
+TEST(RemoveStream, RefusesALinkAndLeavesWhatItNames)
+{
+    TempTree tree;
+    const std::string target = tree.file("target", "t");
+    TempTree::attribute(target, "user.Zone.Identifier", "zone");
+    const std::string link = tree.path("link");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    TFileObject entry("", 0, 0, link, false, 0);
+    TStreamRecord stream;
+    stream.PlatformName = "user.Zone.Identifier";
+    entry.Streams = {stream};
+
+    std::string error;
+    EXPECT_FALSE(RemoveStream(entry, "user.Zone.Identifier", error));
+    EXPECT_NE(error.find("Verknüpfung"), std::string::npos) << error;
+    EXPECT_TRUE(hasAttribute(target, "user.Zone.Identifier"));
+    EXPECT_TRUE(entry.Streams.empty()) << "a link carries no stream of its own";
+}
+
+}  // namespace

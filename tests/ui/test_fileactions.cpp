@@ -1,0 +1,669 @@
+// The actions on the result list's rows, in the window, on temporary trees with real named streams:
+// removing Zone.Identifier streams, deleting to the trash (complete and incomplete), the pop-up
+// menu's enabling and hints, the keys, opening a file, and the file manager's D-Bus interface.
+//
+// Everything the desktop provides is the test's own: a temporary home (trash, applications,
+// MIME defaults), URL handlers in place of a browser and of xdg-open, and a private session bus
+// (dbus-run-session, started by the test itself) on which a small stand-in answers as the file
+// manager.
+#include <QtTest>
+
+#include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QStatusBar>
+
+#include <climits>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "ModalAnswers.h"
+#include "engine/mfsADS.h"
+#include "tests/support/Unprivileged.h"
+#include "ui/FileActions.h"
+#include "ui/ResultModel.h"
+#include "ui/ShellTree.h"
+#include "ui/Unit1.h"
+
+namespace {
+
+const QByteArray zoneIdentifier = "[ZoneTransfer]\r\nZoneId=3\r\n";
+const char* const PrivateBusMark = "QEN_TEST_PRIVATE_BUS";
+
+// File names are given their types by the system's MIME database (shared-mime-info).
+bool haveMimeDatabase() { return QFile::exists("/usr/share/mime/globs2"); }
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+void setStream(const QString& path, const char* name, const QByteArray& value)
+{
+    QVERIFY2(setxattr(QFile::encodeName(path).constData(), name, value.constData(),
+                      static_cast<size_t>(value.size()), 0)
+                 == 0,
+             qPrintable(path));
+}
+
+bool hasStream(const QString& path, const char* name)
+{
+    return getxattr(QFile::encodeName(path).constData(), name, nullptr, 0) >= 0;
+}
+
+QByteArray contentHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Stands in for the desktop's browser and xdg-open: keeps every URL the program asks to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit UrlCatcher(const QString& scheme) : scheme_(scheme)
+    {
+        QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(scheme_); }
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls << url; }
+
+private:
+    QString scheme_;
+};
+
+// Answers on the bus as the file manager (org.freedesktop.FileManager1) and keeps the calls.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList calls;  // "method uri…|startup id"
+
+public slots:
+    void ShowItems(const QStringList& uris, const QString& startupId)
+    {
+        calls << QStringLiteral("ShowItems ") + uris.join(' ') + '|' + startupId;
+    }
+    void ShowItemProperties(const QStringList& uris, const QString& startupId)
+    {
+        calls << QStringLiteral("ShowItemProperties ") + uris.join(' ') + '|' + startupId;
+    }
+    void ShowFolders(const QStringList& uris, const QString& startupId)
+    {
+        calls << QStringLiteral("ShowFolders ") + uris.join(' ') + '|' + startupId;
+    }
+};
+
+}  // namespace
+
+class TestFileActions : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void removesZoneIdentifiers();
+    void removesEverySpelling();
+    void declinedConfirmationsChangeNothing();
+    void deletesToTrash();
+    void incompleteDeletion();
+    void popupEnablingAndHints();
+    void keys();
+    void openWithProgram();
+    void fileManagerCalls();
+    void withoutFileManager();
+
+private:
+    // A window on `folder` with its search run.
+    std::unique_ptr<TfrmQuarvent> searched(const QString& folder);
+    static int rowOf(TfrmQuarvent& w, const QString& path);
+    static QList<int> selectedRows(TfrmQuarvent& w);
+    static void select(TfrmQuarvent& w, const QList<int>& rows);
+
+    QTemporaryDir home_;
+    QString dataHome_;
+};
+
+void TestFileActions::initTestCase()
+{
+    QVERIFY(home_.isValid());
+    QApplication::setQuitOnLastWindowClosed(false);
+    SetCountdownTickForTesting(200);  // a notice nobody answers still ends soon
+
+    // A home of the test's own: settings, trash, applications and MIME defaults. Applications come
+    // from it alone; the MIME database (names to types) is the system's.
+    dataHome_ = home_.path() + "/data";
+    const QString config = home_.path() + "/config";
+    const QString system = home_.path() + "/system";
+    QVERIFY(QDir().mkpath(dataHome_ + "/applications") && QDir().mkpath(config) && QDir().mkpath(system));
+    QVERIFY(QFile::link("/usr/share/mime", system + "/mime"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome_));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
+    writeFile(
+        dataHome_ + "/applications/qen-test-viewer.desktop",
+        "[Desktop Entry]\nType=Application\nName=Qen Test Viewer\nExec=true %f\nMimeType=text/plain;\n");
+    writeFile(config + "/mimeapps.list", "[Default Applications]\ntext/plain=qen-test-viewer.desktop\n");
+
+    // The trash must take files from "nobody" too (see Unprivileged).
+    QVERIFY(chmod(QFile::encodeName(home_.path()).constData(), 0755) == 0);
+    QVERIFY(chmod(QFile::encodeName(dataHome_).constData(), 0777) == 0);
+}
+
+std::unique_ptr<TfrmQuarvent> TestFileActions::searched(const QString& folder)
+{
+    auto w = std::make_unique<TfrmQuarvent>(QStringList{folder});
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return w->folderTree()->SelectedFolder() == folder; }))
+        return nullptr;
+    w->Button1Click();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.get()))
+        return nullptr;
+    w->resultList()->setFocus();
+    return w;
+}
+
+int TestFileActions::rowOf(TfrmQuarvent& w, const QString& path)
+{
+    for (int row = 0; row < w.model()->rowCount(); ++row)
+        if (QFile::decodeName(QByteArray::fromStdString((*w.store())[row].FileName)) == path)
+            return row;
+    return -1;
+}
+
+QList<int> TestFileActions::selectedRows(TfrmQuarvent& w)
+{
+    QList<int> rows;
+    for (const QModelIndex& index : w.resultList()->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TestFileActions::select(TfrmQuarvent& w, const QList<int>& rows)
+{
+    QItemSelectionModel* selection = w.resultList()->selectionModel();
+    selection->clearSelection();
+    for (const int row : rows)
+        selection->select(w.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void TestFileActions::removesZoneIdentifiers()
+{
+    QTemporaryDir tree;
+    const QString readOnly = tree.path() + "/read only.txt";
+    const QString other = tree.path() + "/no zone.txt";
+    const QString folder = tree.path() + "/folder";
+    const QString unselected = tree.path() + "/unselected.txt";
+    writeFile(readOnly, "the file's own data");
+    setStream(readOnly, "user.Zone.Identifier", zoneIdentifier);
+    setStream(readOnly, "user.Other", "keep");
+    writeFile(other, "x");
+    setStream(other, "user.Other", "keep");
+    QVERIFY(QDir().mkdir(folder));
+    setStream(folder, "user.Zone.Identifier", zoneIdentifier);
+    writeFile(unselected, "y");
+    setStream(unselected, "user.Zone.Identifier", zoneIdentifier);
+    QVERIFY(chmod(QFile::encodeName(readOnly).constData(), 0444) == 0);
+    const QByteArray hashBefore = contentHash(readOnly);
+
+    auto w = searched(tree.path());
+    QVERIFY(w);
+    QCOMPARE(w->model()->rowCount(), 4);
+    QStringList rowsBefore;
+    for (int row = 0; row < 4; ++row)
+        rowsBefore << w->model()->index(row, ResultModel::ColStreams).data().toString();
+    select(*w, {rowOf(*w, readOnly), rowOf(*w, other), rowOf(*w, folder + '/')});
+
+    ModalAnswers answers({Qt::Key_Return});
+    w->iADSDelClick();
+    QCOMPARE(answers.texts.size(), 1);
+    QVERIFY(
+        answers.texts.front().contains("Gelöschte Streams können nicht wieder\nhergestellt werden, landen "
+                                       "also nicht im\nPapierkorb!\n\nSollen die Streams wirklich gelöscht "
+                                       "werden?"));
+    QVERIFY(answers.texts.front().contains("Bitte bestätigen Sie"));
+
+    QVERIFY(!hasStream(readOnly, "user.Zone.Identifier"));
+    QVERIFY(hasStream(readOnly, "user.Other"));
+    QCOMPARE(modeOf(readOnly), mode_t(0444));
+    QCOMPARE(contentHash(readOnly), hashBefore);
+    QVERIFY(hasStream(other, "user.Other"));
+    QVERIFY(!hasStream(folder, "user.Zone.Identifier"));
+    QVERIFY(hasStream(unselected, "user.Zone.Identifier"));
+
+    // Nothing is refreshed: the rows show what the search found.
+    QCOMPARE(w->model()->rowCount(), 4);
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(w->model()->index(row, ResultModel::ColStreams).data().toString(), rowsBefore[row]);
+    QVERIFY(w->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(w->focusWidget(), w->resultList());  // the keys go on to the list
+}
+
+void TestFileActions::removesEverySpelling()
+{
+    // A file on a Samba share's folder, marked both by a local program and through the share
+    // (Samba's spelling, with its terminating NUL): both must go, so that neither side sees it.
+    QTemporaryDir tree;
+    const QString file = tree.path() + "/both.txt";
+    writeFile(file, "data");
+    setStream(file, "user.Zone.Identifier", zoneIdentifier);
+    setStream(file, "user.DosStream.Zone.Identifier:$DATA", zoneIdentifier + '\0');
+    setStream(file, "user.DosStream.Other:$DATA", QByteArray("keep") + '\0');
+    auto w = searched(tree.path());
+    QVERIFY(w);
+    select(*w, {0});
+    ModalAnswers answers({Qt::Key_Return});
+    w->iADSDelClick();
+    QCOMPARE(answers.texts.size(), 1);
+    QVERIFY(!hasStream(file, "user.Zone.Identifier"));
+    QVERIFY(!hasStream(file, "user.DosStream.Zone.Identifier:$DATA"));
+    QVERIFY(hasStream(file, "user.DosStream.Other:$DATA"));
+}
+
+void TestFileActions::declinedConfirmationsChangeNothing()
+{
+    QTemporaryDir tree;
+    const QString file = tree.path() + "/file.txt";
+    writeFile(file, "data");
+    setStream(file, "user.Zone.Identifier", zoneIdentifier);
+    auto w = searched(tree.path());
+    QVERIFY(w);
+    QCOMPARE(w->model()->rowCount(), 1);
+
+    {
+        // No rows: no question at all.
+        ModalAnswers none;
+        w->iADSDelClick();
+        w->iDeleteFileClick();
+        QTest::qWait(60);
+        QVERIFY(none.texts.isEmpty());
+    }
+
+    // No (Esc) to either question changes nothing.
+    select(*w, {0});
+    ModalAnswers no({Qt::Key_Escape, Qt::Key_Escape});
+    w->iADSDelClick();
+    w->iDeleteFileClick();
+    QCOMPARE(no.texts.size(), 2);
+    QVERIFY(no.texts[1].contains("Dateien können nicht immer in den Papierkorb\ngelöscht werden, sind also "
+                                 "ggf. nicht wieder\nherzustellen!\n\nSollen die Dateien wirklich gelöscht "
+                                 "werden?"));
+    QVERIFY(hasStream(file, "user.Zone.Identifier"));
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(w->model()->rowCount(), 1);
+    QCOMPARE(selectedRows(*w), QList<int>{0});
+}
+
+void TestFileActions::deletesToTrash()
+{
+    QTemporaryDir tree;
+    const QString kept = tree.path() + "/kept.txt";
+    const QString gone = tree.path() + "/gone, with blank.txt";
+    const QString folder = tree.path() + "/gone folder";
+    for (const QString& file : {kept, gone}) {
+        writeFile(file, "content of " + file.toUtf8());
+        setStream(file, "user.Zone.Identifier", zoneIdentifier);
+    }
+    QVERIFY(QDir().mkdir(folder));
+    setStream(folder, "user.Note", "n");
+    writeFile(folder + "/inside.txt", "inside");
+    const QByteArray hash = contentHash(gone);
+
+    auto w = searched(tree.path());
+    QVERIFY(w);
+    QCOMPARE(w->model()->rowCount(), 3);
+    const int goneRow = rowOf(*w, gone);
+    const int folderRow = rowOf(*w, folder + '/');
+    select(*w, {goneRow, folderRow});
+
+    ModalAnswers yes({Qt::Key_Return});
+    w->iDeleteFileClick();
+    QCOMPARE(yes.texts.size(), 1);  // the question, and no notice
+    QVERIFY(!QFileInfo::exists(gone) && !QFileInfo::exists(folder));
+    QVERIFY(QFileInfo::exists(kept));
+
+    QCOMPARE(w->store()->Count(), 1);
+    QCOMPARE(w->model()->rowCount(), 1);
+    QCOMPARE(rowOf(*w, kept), 0);
+    QCOMPARE(w->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien 1"));
+    QVERIFY(selectedRows(*w).isEmpty());
+    const std::vector<int32_t> deletedRows{std::min(goneRow, folderRow), std::max(goneRow, folderRow)};
+    QCOMPARE(w->fileActions()->SelectedIndexes(), deletedRows);
+
+    // In the trash, as the freedesktop trash keeps it, and restorable from there.
+    const QString trash = dataHome_ + "/Trash";
+    for (const QString& path : {gone, folder}) {
+        const QString name = QFileInfo(path).fileName();
+        QSettings info(trash + "/info/" + name + ".trashinfo", QSettings::IniFormat);
+        QCOMPARE(QUrl::fromPercentEncoding(info.value("Trash Info/Path").toByteArray()), path);
+        QVERIFY(QFile::rename(trash + "/files/" + name, path));
+        QVERIFY(QFile::remove(trash + "/info/" + name + ".trashinfo"));
+    }
+    QCOMPARE(contentHash(gone), hash);
+    QVERIFY(hasStream(gone, "user.Zone.Identifier"));
+    QVERIFY(QFileInfo::exists(folder + "/inside.txt"));
+}
+
+void TestFileActions::incompleteDeletion()
+{
+    // Two files the user may delete and one in a folder that does not let anybody but root remove it.
+    QTemporaryDir tree;
+    QVERIFY(chmod(QFile::encodeName(tree.path()).constData(), 0777) == 0);
+    const QString first = tree.path() + "/a first.txt";
+    const QString locked = tree.path() + "/b locked/c.txt";
+    const QString last = tree.path() + "/d last.txt";
+    for (const QString& file : {first, locked, last}) {
+        writeFile(file, "data");
+        setStream(file, "user.Zone.Identifier", zoneIdentifier);
+    }
+    const QByteArray lockedFolder = QFile::encodeName(QFileInfo(locked).path());
+    QVERIFY(chmod(lockedFolder.constData(), 0555) == 0);
+    const auto unlock = qScopeGuard([&] { chmod(lockedFolder.constData(), 0755); });
+
+    // A trash of its own that "nobody" may make.
+    QTemporaryDir data;
+    QVERIFY(chmod(QFile::encodeName(data.path()).constData(), 0777) == 0);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const auto restoreHome = qScopeGuard([&] { qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome_)); });
+
+    auto w = searched(tree.path());
+    QVERIFY(w);
+    QCOMPARE(w->model()->rowCount(), 3);
+    QCOMPARE(w->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien 3"));
+    w->fileActions()->markAll();
+
+    ModalAnswers answers({Qt::Key_Return, Qt::Key_Return, Qt::Key_Return});
+    {
+        Unprivileged asNobody;
+        w->iDeleteFileClick();
+    }
+    // The question, the failure in the system's words, then the program's own notice.
+    QCOMPARE(answers.texts.size(), 3);
+    QVERIFY2(answers.texts[1].contains(locked), qPrintable(answers.texts[1]));
+    QVERIFY(answers.texts[2].contains("Die markierten Dateien konnten nicht gelöscht werden!"));
+    QVERIFY(answers.texts[2].contains("Information"));
+
+    QVERIFY(!QFileInfo::exists(first) && !QFileInfo::exists(last));
+    QVERIFY(QFileInfo::exists(locked));
+    QCOMPARE(w->store()->Count(), 1);
+    QCOMPARE(w->model()->rowCount(), 1);
+    QCOMPARE(rowOf(*w, locked), 0);
+    QCOMPARE(selectedRows(*w), QList<int>{0});
+    QCOMPARE(w->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien 3"));
+    QVERIFY(w->fileActions()->SelectedIndexes().empty());
+    QVERIFY(w->isEnabled());
+}
+
+void TestFileActions::popupEnablingAndHints()
+{
+    if (!haveMimeDatabase())
+        QSKIP("shared-mime-info is not installed: no file type for a name, so no program for it");
+    QTemporaryDir tree;
+    const QString text = tree.path() + "/notes.txt";
+    const QString unknown = tree.path() + "/data.qenunknown";
+    const QString folder = tree.path() + "/folder";
+    writeFile(text, "t");
+    writeFile(unknown, "u");
+    QVERIFY(QDir().mkdir(folder));
+    for (const QString& path : {text, unknown, folder})
+        setStream(path, "user.Zone.Identifier", zoneIdentifier);
+    auto w = searched(tree.path());
+    QVERIFY(w);
+    FileActions& actions = *w->fileActions();
+    const auto popup = [&] {
+        actions.PopupMenu1->popup(w->resultList()->viewport()->mapToGlobal(QPoint(10, 10)));
+        const bool shown = QTest::qWaitForWindowExposed(actions.PopupMenu1);
+        actions.PopupMenu1->hide();
+        return shown;
+    };
+
+    const struct {
+        const char* name;
+        QList<int> rows;
+        bool open, prop, del;
+        QString hint;
+    } steps[] = {
+        {"nothing selected: open keeps its start state", {}, true, false, false, QString()},
+        {"a text file: its program", {rowOf(*w, text)}, true, true, true, QStringLiteral("Qen Test Viewer")},
+        {"two rows: open keeps what it had", {0, 1, 2}, true, false, true, QStringLiteral("Qen Test Viewer")},
+        {"a folder: no program, the hint stays",
+         {rowOf(*w, folder + '/')},
+         false,
+         true,
+         true,
+         QStringLiteral("Qen Test Viewer")},
+        {"a file of no known type",
+         {rowOf(*w, unknown)},
+         false,
+         true,
+         true,
+         QStringLiteral("Qen Test Viewer")},
+        {"the text file again", {rowOf(*w, text)}, true, true, true, QStringLiteral("Qen Test Viewer")},
+    };
+    for (const auto& step : steps) {
+        select(*w, step.rows);
+        QVERIFY2(popup(), step.name);
+        QVERIFY(actions.iExplore->isEnabled() && actions.iMarkAll->isEnabled());
+        QVERIFY2(actions.iOPenStd->isEnabled() == step.open, step.name);
+        QVERIFY2(actions.iProp->isEnabled() == step.prop, step.name);
+        QVERIFY2(actions.iDeleteFile->isEnabled() == step.del, step.name);
+        QCOMPARE(actions.iOPenStd->statusTip(), step.hint);
+    }
+
+    // The item under the mouse shows its hint, the program's name, in the status bar.
+    select(*w, {rowOf(*w, text)});
+    actions.PopupMenu1->popup(w->resultList()->viewport()->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(actions.PopupMenu1));
+    actions.PopupMenu1->setActiveAction(actions.iOPenStd);
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Qen Test Viewer"));
+    actions.PopupMenu1->hide();
+    QCOMPARE(w->statusBar()->currentMessage(), QString());
+    QCOMPARE(actions.iExplore->shortcut(), QKeySequence(Qt::Key_F3));
+}
+
+void TestFileActions::keys()
+{
+    QTemporaryDir tree;
+    for (const char* name : {"/a.txt", "/b.txt", "/c.txt"}) {
+        writeFile(tree.path() + name, "x");
+        setStream(tree.path() + name, "user.Zone.Identifier", zoneIdentifier);
+    }
+    auto w = searched(tree.path());
+    QVERIFY(w);
+    ResultView* list = w->resultList();
+    QVERIFY(list->hasFocus());
+
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(selectedRows(*w).isEmpty());
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(selectedRows(*w).isEmpty());
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(selectedRows(*w), (QList<int>{0, 1, 2}));
+    QTest::keyClick(list, Qt::Key_Escape, Qt::ShiftModifier);
+    QVERIFY(selectedRows(*w).isEmpty());
+
+    // Delete: nothing without a selection; with one, the deletion's question (declined here).
+    ModalAnswers answers({Qt::Key_Escape});
+    QTest::keyClick(list, Qt::Key_Delete);
+    QTest::qWait(60);
+    QVERIFY(answers.texts.isEmpty());
+    select(*w, {1});
+    QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(answers.texts.size(), 1);
+    QVERIFY(answers.texts.front().contains("Sollen die Dateien wirklich gelöscht werden?"));
+    QCOMPARE(w->store()->Count(), 3);
+
+    // F3 on the list shows the file in the file manager (here: no file manager, so its folder
+    // opens); elsewhere it does nothing.
+    UrlCatcher opened(QStringLiteral("file"));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->folderTree()->setFocus();
+    QTest::keyClick(w->folderTree(), Qt::Key_F3);
+    QTest::qWait(100);
+    QVERIFY(opened.urls.isEmpty());
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F3);
+    QTRY_COMPARE(opened.urls.size(), 1);
+    QCOMPARE(opened.urls.front(), QUrl::fromLocalFile(tree.path()));
+}
+
+void TestFileActions::openWithProgram()
+{
+    if (!haveMimeDatabase())
+        QSKIP("shared-mime-info is not installed: no file type for a name, so no program for it");
+    QTemporaryDir tree;
+    const QString text = tree.path() + "/a, b ü.txt";
+    const QString unknown = tree.path() + "/data.qenunknown";
+    const QString folder = tree.path() + "/folder.txt";  // a folder's name says nothing of a type
+    writeFile(text, "t");
+    writeFile(unknown, "u");
+    QVERIFY(QDir().mkdir(folder));
+    for (const QString& path : {text, unknown, folder})
+        setStream(path, "user.Zone.Identifier", zoneIdentifier);
+    auto w = searched(tree.path());
+    QVERIFY(w);
+    ResultView* list = w->resultList();
+
+    UrlCatcher opened(QStringLiteral("file"));
+    const auto doubleClick = [&](const QString& path) {
+        const QRect cell = list->visualRect(w->model()->index(rowOf(*w, path), 0));
+        // A double click is a click and then a second press.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    doubleClick(unknown);
+    doubleClick(folder + '/');
+    QTest::qWait(50);
+    QVERIFY(opened.urls.isEmpty());
+    doubleClick(text);
+    QCOMPARE(opened.urls.size(), 1);
+    QCOMPARE(opened.urls.front(), QUrl::fromLocalFile(text));
+
+    // Only with exactly one row selected.
+    select(*w, {0, 1, 2});
+    w->iOPenStdClick();
+    QCOMPARE(opened.urls.size(), 1);
+}
+
+void TestFileActions::fileManagerCalls()
+{
+    if (qgetenv(PrivateBusMark) != "1")
+        QSKIP("dbus-run-session is not installed (package dbus-bin): no private session bus");
+    QTemporaryDir tree;
+    const QString file = tree.path() + "/a, b ü.txt";
+    writeFile(file, "t");
+    setStream(file, "user.Zone.Identifier", zoneIdentifier);
+    QVERIFY(QDir().mkdir(tree.path() + "/sub"));
+    setStream(tree.path() + "/sub", "user.Zone.Identifier", zoneIdentifier);
+
+    FakeFileManager fileManager;
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "file-manager");
+    QVERIFY(bus.isConnected());
+    QVERIFY(
+        bus.registerObject("/org/freedesktop/FileManager1", &fileManager, QDBusConnection::ExportAllSlots));
+    QVERIFY(bus.registerService("org.freedesktop.FileManager1"));
+    const auto unregister = qScopeGuard([&] {
+        bus.unregisterService("org.freedesktop.FileManager1");
+        bus.unregisterObject("/org/freedesktop/FileManager1");
+        QDBusConnection::disconnectFromBus("file-manager");
+    });
+
+    auto w = searched(tree.path());
+    QVERIFY(w);
+    const QString uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+    QVERIFY(uri.contains("a,%20b%20%C3%BC.txt"));
+    ModalAnswers answers;
+    select(*w, {rowOf(*w, file)});
+    w->iPropClick();
+    w->iExploreClick();
+    QTRY_COMPARE(fileManager.calls.size(), 2);
+    QCOMPARE(fileManager.calls[0], "ShowItemProperties " + uri + '|');
+    QCOMPARE(fileManager.calls[1], "ShowItems " + uri + '|');
+
+    // A folder is named without its trailing separator.
+    select(*w, {rowOf(*w, tree.path() + "/sub/")});
+    w->iExploreClick();
+    QTRY_COMPARE(fileManager.calls.size(), 3);
+    QCOMPARE(fileManager.calls[2], "ShowItems " + QUrl::fromLocalFile(tree.path() + "/sub").toString() + '|');
+
+    // Not exactly one row: nothing is asked.
+    select(*w, {0, 1});
+    w->iPropClick();
+    w->iExploreClick();
+    QTest::qWait(100);
+    QCOMPARE(fileManager.calls.size(), 3);
+    QVERIFY(answers.texts.isEmpty());
+}
+
+void TestFileActions::withoutFileManager()
+{
+    QTemporaryDir tree;
+    const QString file = tree.path() + "/sub/file.txt";
+    writeFile(file, "t");
+    setStream(file, "user.Zone.Identifier", zoneIdentifier);
+    auto w = searched(tree.path());
+    QVERIFY(w);
+    select(*w, {0});
+
+    // Nobody answers on the bus: the properties say so in a notice; the file's folder opens instead.
+    ModalAnswers answers;
+    UrlCatcher opened(QStringLiteral("file"));
+    w->iPropClick();
+    QTRY_COMPARE(answers.texts.size(), 1);
+    QVERIFY(answers.texts.front().contains("Die Eigenschaften können nicht angezeigt werden."));
+    QVERIFY(answers.texts.front().contains("kein Dateimanager"));
+    w->iExploreClick();
+    QTRY_COMPARE(opened.urls.size(), 1);
+    QCOMPARE(opened.urls.front(), QUrl::fromLocalFile(tree.path() + "/sub"));
+    QCOMPARE(answers.texts.size(), 1);
+}
+
+// Runs the tests on a private session bus: the program must talk to the test's own file manager,
+// never to one of the desktop the tests happen to run on.
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet(PrivateBusMark)) {
+        qputenv(PrivateBusMark, "1");
+        char self[PATH_MAX] = {};
+        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+            return 1;
+        std::vector<char*> command{const_cast<char*>("dbus-run-session"),
+                                   const_cast<char*>("--config-file=" QEN_PRIVATE_BUS_CONFIG),
+                                   const_cast<char*>("--"), self};
+        for (int i = 1; i < argc; ++i)
+            command.push_back(argv[i]);
+        command.push_back(nullptr);
+        execvp(command.front(), command.data());
+        // No dbus-run-session: no bus at all, rather than the desktop's.
+        qputenv(PrivateBusMark, "0");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qen-test-bus");
+    }
+    QApplication app(argc, argv);
+    TestFileActions test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_fileactions.moc"

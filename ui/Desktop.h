@@ -1,0 +1,56 @@
+// The desktop's services that the window's actions use: the trash (the recycle bin on Windows),
+// the program that opens a file, the file manager (a file's properties, a file shown in its
+// folder), and the folder-menu entry through which the file manager starts this program on a
+// folder. One implementation per platform, chosen by the build: Linux through Qt and the
+// freedesktop services, Windows through the calls of platform/Shell.h.
+//
+// Paths are the engine's text and name a file or folder without a trailing separator (a root
+// keeps its own), as TFileObject::ObjectPath gives them; they are handed on as they are and never
+// through a shell.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+class Desktop {
+public:
+    struct TrashResult {
+        bool complete = false;  // none of the paths exists any more
+        QString error;  // why files could not be moved, in the system's words; empty when none failed
+    };
+
+    virtual ~Desktop() = default;
+
+    // Moves files and folders to the trash, where the user can restore them. `owner` is the
+    // window that waits for it.
+    virtual TrashResult moveToTrash(const std::vector<std::string>& paths, const QString& progressTitle,
+                                    QWidget* owner) = 0;
+
+    // The program that opens a file of this name, for the user to read; empty when none is set up.
+    virtual QString associatedProgram(const std::string& path) = 0;
+    // Opens the file with that program. False when it could not be started.
+    virtual bool openWithAssociatedProgram(const std::string& path) = 0;
+
+    // Told why the file manager did not do what it was asked.
+    using Failed = std::function<void(const QString& reason)>;
+    // The file manager's properties of a file or folder. The answer may come later: `failed`
+    // runs when nothing showed them, unless `owner` is gone by then.
+    virtual void showProperties(const std::string& path, QWidget* owner, Failed failed) = 0;
+    // The file manager with the file or folder selected, or at least its folder opened; `failed`
+    // as above.
+    virtual void reveal(const std::string& path, QWidget* owner, Failed failed) = 0;
+
+    // Whether the file manager offers this program for folders.
+    virtual bool folderMenuEntryExists() = 0;
+    // Adds or removes that offer for `programPath`. False, with the reason in `error`, when it
+    // could not be changed.
+    virtual bool setFolderMenuEntry(bool present, const std::string& programPath, QString& error) = 0;
+};
+
+std::unique_ptr<Desktop> makeDesktop();

@@ -1,0 +1,68 @@
+// The actions on the selected rows of the result list: removing their Zone.Identifier streams,
+// deleting their files to the trash, opening a file with its program, showing its properties or
+// its place in the file manager, and marking every row; the list's pop-up menu that offers them
+// and the keys that reach them. The window's handlers call in here.
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Desktop;
+class QAction;
+class QKeyEvent;
+class QMenu;
+class QWidget;
+class ResultModel;
+class ResultView;
+class TFileObject;
+
+class FileActions : public QObject {
+    Q_OBJECT
+public:
+    FileActions(QWidget* window, ResultView* list, ResultModel* model, Desktop& desktop);
+
+    // The pop-up menu of the result list and its items; their clicks are the window's to connect.
+    QMenu* PopupMenu1 = nullptr;
+    QAction* iExplore = nullptr;
+    QAction* iOPenStd = nullptr;
+    QAction* iProp = nullptr;
+    QAction* iMarkAll = nullptr;
+    QAction* iDeleteFile = nullptr;
+
+    // After a confirmation: removes the Zone.Identifier stream of every selected entry (in each
+    // spelling it carries), lifting a read-only state for the moment. Reports nothing and leaves
+    // the rows as they are.
+    void removeZoneIdentifiers();
+    // After a confirmation: moves the selected files and folders to the trash. Rows of what is
+    // gone leave the list; rows of what is left stay selected, with a notice.
+    void deleteFiles();
+    // The captions of the selected rows, top to bottom; their row numbers go to SelectedIndexes.
+    std::vector<std::string> GetSelectedFileList();
+    const std::vector<int32_t>& SelectedIndexes() const { return SelectedIndexes_; }
+
+    // These act on exactly one selected row and do nothing otherwise.
+    void openWithProgram();
+    void showProperties();
+    void reveal();
+
+    void markAll();
+    // Enables the pop-up items for the selection; the hint of iOPenStd names the program.
+    void updateMenu();
+    // The list's own keys: Ctrl+A (Ctrl alone) marks all rows, Esc none. True when handled.
+    bool listKey(QKeyEvent* event);
+
+private:
+    std::vector<int> selectedRows() const;
+    // The entry of the one selected row, or null.
+    const TFileObject* singleSelected() const;
+    QString associatedProgram(const TFileObject& entry) const;
+
+    QWidget* window_;
+    ResultView* list_;
+    ResultModel* model_;
+    Desktop& desktop_;
+    std::vector<int32_t> SelectedIndexes_;
+};

@@ -1,0 +1,60 @@
+#include "ui/SaveFileDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "dialogs/Dialog.h"
+
+namespace {
+
+// ".csv" from "CSV-Datei (*.csv *.txt)"; empty for "Alle Dateien (*)".
+QString suffixOf(const QString& nameFilter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\(\\*(\\.[^ )*?]+)"));
+    const QRegularExpressionMatch match = pattern.match(nameFilter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+bool existsAsName(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+}  // namespace
+
+std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& title, const QString& suggestedPath,
+                                        const QStringList& nameFilters)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The question comes from the program's own message box, after the extension is in place.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(nameFilters);
+    // Only Qt's own dialog shows these; the desktop's dialog speaks the desktop's language.
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Speichern"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+    dialog.selectFile(suggestedPath);
+
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        SaveTarget target{dialog.selectedFiles().front(), false, dialog.selectedNameFilter()};
+        if (QFileInfo(target.path).suffix().isEmpty())
+            target.path += suffixOf(target.nameFilter);
+        if (!existsAsName(target.path))
+            return target;
+        const QString question = QStringLiteral("Die Datei\n") + QDir::toNativeSeparators(target.path)
+                                 + QStringLiteral("\ngibt es schon.\n\nSoll sie ersetzt werden?");
+        if (ShowMessageDlg(question, mkConfirmation, Buttons({dbYes, dbNo})) == 6) {
+            target.replace = true;
+            return target;
+        }
+        dialog.selectFile(target.path);
+    }
+}

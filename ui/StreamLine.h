@@ -1,0 +1,33 @@
+// What a line of the stream list stands for: the entry it was made from, by its file name (which
+// finds the entry in the store again after the list has been sorted), and the stream itself with
+// the names it is read and removed by. Each line carries one, so nothing is parsed back from the
+// line's text.
+#pragma once
+
+#include <QListWidgetItem>
+#include <QMetaType>
+
+#include <optional>
+#include <string>
+
+#include "engine/mfsADS.h"
+
+struct StreamLine {
+    std::string FileName;  // TFileObject::FileName of the entry
+    std::string ObjectPath;  // TFileObject::ObjectPath of the entry
+    TStreamRecord Stream;
+};
+
+Q_DECLARE_METATYPE(StreamLine)
+
+inline void setStreamLine(QListWidgetItem& item, const TFileObject& entry, const TStreamRecord& stream)
+{
+    item.setData(Qt::UserRole, QVariant::fromValue(StreamLine{entry.FileName, entry.ObjectPath(), stream}));
+}
+
+inline std::optional<StreamLine> streamLineOf(const QListWidgetItem* item)
+{
+    if (!item || !item->data(Qt::UserRole).canConvert<StreamLine>())
+        return std::nullopt;
+    return item->data(Qt::UserRole).value<StreamLine>();
+}
