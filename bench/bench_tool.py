@@ -113,6 +113,12 @@ def parse_targets(specs):
     return out
 
 
+def prepare(command):
+    """Runs the untimed preparation of a round (dropping the page cache, say)."""
+    if command and subprocess.run(command, shell=True).returncode != 0:
+        fail("preparation failed: " + command)
+
+
 def cmd_time(a):
     cmds = []
     for label, line in a.cmd:
@@ -125,6 +131,7 @@ def cmd_time(a):
         # rotate the order each round, so no command always follows the same one
         order = cmds[r % n:] + cmds[:r % n]
         for label, argv in order:
+            prepare(a.prepare)
             wall, cpu, rc = run_once(argv)
             if rc != 0:
                 fail("%s exited with %d: %s" % (label, rc, shlex.join(argv)))
@@ -242,20 +249,26 @@ def cmd_longcheck(a):
 
 # ---------------------------------------------------------------- memory
 
+def peak_rss(cli, root, runs, extra=()):
+    """Median peak RSS in KiB of `cli [extra] root` over `runs` runs."""
+    samples = []
+    for _ in range(runs):
+        r = subprocess.run(["/usr/bin/time", "-f", "%M", cli, *extra, root], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, text=True)
+        if r.returncode not in (0, 1):
+            fail("qenads-cli %s exited with %d" % (root, r.returncode))
+        samples.append(int(r.stderr.strip().splitlines()[-1]))
+    return statistics.median(samples)
+
+
 def cmd_memory(a):
     """Median peak RSS (KiB, as /usr/bin/time %M) of the scanner on each tree."""
-    rows = []
+    rows, roots = [], {}
     for item in a.tree:
         label, rest = item.split("=", 1)
         root, entries, hits = rest.rsplit("=", 2)
-        samples = []
-        for _ in range(a.runs):
-            r = subprocess.run(["/usr/bin/time", "-f", "%M", a.cli, root], stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, text=True)
-            if r.returncode not in (0, 1):
-                fail("qenads-cli %s exited with %d" % (root, r.returncode))
-            samples.append(int(r.stderr.strip().splitlines()[-1]))
-        rows.append((label, int(entries), int(hits), statistics.median(samples)))
+        roots[label] = root
+        rows.append((label, int(entries), int(hits), peak_rss(a.cli, root, a.runs)))
     print("  peak RSS of qenads-cli (median of %d runs, /usr/bin/time %%M)" % a.runs)
     print("    %-28s %9s %8s %12s" % ("tree", "entries", "hits", "max RSS KiB"))
     for label, entries, hits, rss in rows:
@@ -276,6 +289,39 @@ def cmd_memory(a):
               % (few[2], many[2], many[1], d, d * 1024 / max(1, many[2] - few[2])))
     print("    grows with hits, not with entries walked: %s"
           % ("YES" if not verdict else "NO (RSS rises with entries)"))
+    if a.threads_tree:
+        root = roots[a.threads_tree]
+        few, many = (int(n) for n in a.threads_pair.split(","))
+        rss = {n: peak_rss(a.cli, root, a.runs, ("--threads", str(n))) for n in (few, many)}
+        per = (rss[many] - rss[few]) / max(1, many - few)
+        ok = per <= a.max_kib_per_thread
+        print("    threads %d -> %d on %s: RSS %d -> %d KiB (%+.0f KiB per extra thread, at most %d) -> %s"
+              % (few, many, a.threads_tree, rss[few], rss[many], per, a.max_kib_per_thread,
+                 "OK" if ok else "TOO MUCH"))
+        verdict |= not ok
+    sys.exit(verdict)
+
+
+# ---------------------------------------------------------------- sort
+
+def cmd_sort(a):
+    """store_benchmark's sort of a million entries by each column; the name column has a limit."""
+    r = subprocess.run([a.benchmark, "--benchmark_format=json"], stdout=subprocess.PIPE,
+                       stderr=subprocess.DEVNULL, text=True)
+    if r.returncode != 0:
+        fail("store_benchmark exited with %d" % r.returncode)
+    results = json.loads(r.stdout)["benchmarks"]
+    print("  sorting 1,000,000 entries (store_benchmark, mean of its iterations)")
+    verdict = 0
+    for b in results:
+        ms = b["real_time"] if b.get("time_unit") == "ms" else b["real_time"] / 1e6
+        column = b.get("label", b["name"])
+        line = "    %-12s %8.0f ms" % (column, ms)
+        if column == "name":
+            ok = ms <= a.max_name_ms
+            line += "   (target <= %d ms) %s" % (a.max_name_ms, "MET" if ok else "MISSED")
+            verdict |= not ok
+        print(line)
     sys.exit(verdict)
 
 
@@ -299,6 +345,7 @@ def main():
     s.add_argument("--cmd", nargs=2, action="append", metavar=("LABEL", "COMMAND"), required=True,
                    help="the first command is the base of the ratios")
     s.add_argument("--target", action="append", default=[], help="A/B<=X or A/B>=X on wall medians")
+    s.add_argument("--prepare", help="shell command run before each timed run, untimed")
     s.set_defaults(fn=cmd_time)
 
     s = sub.add_parser("syscalls", help="system calls per entry from strace -f -o logs")
@@ -326,8 +373,17 @@ def main():
     s.add_argument("--hits-pair", help="LABEL_FEW,LABEL_MANY: same entries, different hits")
     s.add_argument("--max-bytes-per-entry", type=float, default=4.0,
                    help="more RSS per extra entry walked than this counts as growing with entries")
+    s.add_argument("--threads-tree", help="LABEL of the tree on which to compare thread counts")
+    s.add_argument("--threads-pair", default="1,8", help="FEW,MANY threads")
+    s.add_argument("--max-kib-per-thread", type=int, default=1024,
+                   help="more RSS per extra thread than this is more than a fixed buffer each")
     s.add_argument("tree", nargs="+", help="LABEL=ROOT=ENTRIES=HITS")
     s.set_defaults(fn=cmd_memory)
+
+    s = sub.add_parser("sort", help="store_benchmark's sorts against the limit for the name column")
+    s.add_argument("benchmark", help="the store_benchmark program")
+    s.add_argument("--max-name-ms", type=int, default=500)
+    s.set_defaults(fn=cmd_sort)
 
     a = p.parse_args()
     a.fn(a)

@@ -7,6 +7,9 @@ namespace cli {
 
 namespace {
 
+// More would only cost memory and switching: a scan waits for one disk or one server.
+constexpr unsigned MaxThreads = 256;
+
 bool parseInteger(std::string_view text, int64_t& value)
 {
     const char* end = text.data() + text.size();
@@ -80,6 +83,14 @@ const ValueSpec valueSpecs[] = {
     {"--max-size",
      [](CliOptions& o, const std::string& v) {
          return parseSize(v, o.maxSize) ? std::string() : "Ungültige Größe für --max-size: " + v;
+     }},
+    {"--threads",
+     [](CliOptions& o, const std::string& v) {
+         const char* end = v.data() + v.size();
+         const auto [ptr, ec] = std::from_chars(v.data(), end, o.threads);
+         return !v.empty() && ec == std::errc() && ptr == end && o.threads >= 1 && o.threads <= MaxThreads
+                    ? std::string()
+                    : "Ungültige Anzahl für --threads: " + v + " (1 bis " + std::to_string(MaxThreads) + ")";
      }},
     {"--dump",
      [](CliOptions& o, const std::string& v) {
@@ -251,6 +262,11 @@ Filter (Masken, Größe und Inhalt gelten nur für Dateien):
                       4 Eingeschränkte Sites)
 Masken werden durch "," oder ";" getrennt, z. B. "*.exe;*.dll"; "*" passt auf
 beliebig viele Zeichen, "?" auf eines.
+
+Suche:
+  --threads N         die Streams mit N Threads abfragen (Voreinstellung: nach
+                      der Zahl der Prozessoren); das Ergebnis ist mit jeder
+                      Anzahl dasselbe
 
 Aktionen:
   --remove-zone-identifier

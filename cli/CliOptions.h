@@ -35,6 +35,7 @@ struct CliOptions {
     bool hidden = true;
 
     bool removeZoneIdentifier = false;
+    unsigned threads = 0;  // 0: the scan chooses
 
     std::string dumpPath;
     std::string extractPath;

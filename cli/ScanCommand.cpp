@@ -78,6 +78,7 @@ myFFRecr criteriaFrom(const CliOptions& o, std::vector<std::string>& folders)
     criteria.CmpPatternCase = o.containsCase;
     criteria.RecurseDirs = o.recurse;
     criteria.DoHidden = o.hidden;
+    criteria.Threads = o.threads;
     criteria.Folders = &folders;
     return criteria;
 }

@@ -114,7 +114,14 @@ void AppendPrimarySortKey(std::string_view s, std::string& key)
     // UTF-8 keeps the order of code points in its bytes and no character's bytes begin another's;
     // a byte that is no UTF-8 sorts after every character, so it is written behind 0xF8, which
     // no UTF-8 sequence starts with.
+    key.reserve(key.size() + s.size());
     for (size_t i = 0; i < s.size();) {
+        const auto byte = static_cast<unsigned char>(s[i]);
+        if (byte < 0x80) {  // most of every path: its own base letter, in lower case
+            key += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+            ++i;
+            continue;
+        }
         const char32_t c = nextChar(s, i);
         if (c > 0x10FFFF) {
             key += '\xF8';

@@ -1,5 +1,6 @@
 #include "engine/ads.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -30,8 +31,15 @@ std::string StreamTypeName(uint32_t streamId)
 
 std::string EscapeControlChars(const std::string& s)
 {
+    // Paths are long and control characters rare: the smallest byte, found without stopping early
+    // (which the compiler does many bytes at a time), settles most texts.
+    unsigned char smallest = 0xFF;
+    for (char c : s)
+        smallest = std::min(smallest, static_cast<unsigned char>(c));
+    if (smallest >= 32)
+        return s;
     std::string out;
-    out.reserve(s.size());
+    out.reserve(s.size() + 8);
     for (char c : s) {
         const auto code = static_cast<unsigned char>(c);
         if (code < 32) {

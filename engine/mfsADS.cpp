@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/DateValue.h"
 #include "engine/TextCompare.h"
+#include "platform/Threads.h"
 #include "tools/qenTools.h"
 
 TFileObject::TFileObject(std::string_view dateText, double date, int64_t size, std::string fileName,
@@ -53,6 +55,60 @@ std::string TFileObject::StreamsText() const
 
 std::string TFileObject::ObjectPath() const { return platform::withoutTrailingSeparator(FileName); }
 
+namespace {
+
+// The entry of a hit, made where the streams were read.
+std::unique_ptr<TFileObject> makeEntry(std::string fileName, bool isFolder, const platform::ObjectInfo& info,
+                                       const TADSObject& ads)
+{
+    const double date = FileTimeToLocalDate(info.lastWriteTime);
+    const uint32_t attributes = ads.DosAttributes
+                                    ? platform::withDosAttributes(info.attributes, *ads.DosAttributes)
+                                    : info.attributes;
+    auto entry = std::make_unique<TFileObject>(
+        FormatDateText(date), date, isFolder ? 0 : static_cast<int64_t>(info.size), std::move(fileName),
+        isFolder, static_cast<int32_t>(attributes));
+    entry->Streams = ads.Streams;
+    return entry;
+}
+
+struct Hit final : TCheckedEntry {
+    std::unique_ptr<TFileObject> entry;
+};
+
+// The stream query of one folder or file entry, made ahead of its event, perhaps on another
+// thread: a folder entry names the subfolder, "." and ".." name nothing.
+class StreamCheck final : public TEntryChecker {
+public:
+    std::unique_ptr<TCheckedEntry> Check(const std::string& Path, const platform::DirEntry& Entry) override
+    {
+        if (Entry.isDotOrDotDot() || !ads_.ReadStreams(platform::ObjectRef(Entry)))
+            return nullptr;
+        const bool folder = Entry.isDirectory();
+        const platform::ObjectInfo info{Entry.attributes(), folder ? 0 : Entry.size(), Entry.lastWriteTime()};
+        std::string fileName = Path + std::string(Entry.name());
+        if (folder)
+            fileName += platform::PathSeparator;
+        auto hit = std::make_unique<Hit>();
+        hit->entry = makeEntry(std::move(fileName), folder, info, ads_);
+        return hit;
+    }
+
+private:
+    TADSObject ads_;
+};
+
+// The hit the store's own check left, if any.
+std::unique_ptr<TFileObject> takeHit(TMyFF& walker)
+{
+    const std::unique_ptr<TCheckedEntry> checked = walker.TakeChecked();
+    return checked ? std::move(static_cast<Hit&>(*checked).entry) : nullptr;
+}
+
+}  // namespace
+
+unsigned ScanThreads() { return 2 * platform::hardwareThreads(); }
+
 void Tmfs::Scan(myFFRecr Criteria)
 {
     Cancel = false;
@@ -63,19 +119,15 @@ void Tmfs::Scan(myFFRecr Criteria)
     FailedFolderPaths.clear();
     Clear();
 
-    TADSObject ads;
     TMyFF walker;
-    ads_ = &ads;
     struct CleanUp {
-        Tmfs& store;
         std::vector<std::string>* folders;
         ~CleanUp()
         {
-            store.ads_ = nullptr;
             if (folders)
                 folders->clear();
         }
-    } cleanUp{*this, Criteria.Folders};
+    } cleanUp{Criteria.Folders};
 
     walker.CmpCaseSensitive = Criteria.CmpCaseSensitive;
     walker.SetIncludeMasks(Criteria.Masks);
@@ -96,6 +148,8 @@ void Tmfs::Scan(myFFRecr Criteria)
     };
     walker.SetCmpPatternCase(Criteria.CmpPatternCase);
     walker.OnStartFolder = [this](TMyFF&, const std::string& folder) { ExamineStartFolder(folder); };
+    walker.NewChecker = [] { return std::make_unique<StreamCheck>(); };
+    walker.Threads = Criteria.Threads > 0 ? Criteria.Threads : ScanThreads();
 
     if (!Criteria.Folders)
         return;
@@ -115,44 +169,30 @@ void Tmfs::Scan(myFFRecr Criteria)
 void Tmfs::ExamineStartFolder(const std::string& folder)
 {
     const platform::ObjectRef object(folder);
+    TADSObject ads;
     platform::ObjectInfo info;
-    if (!ads_->ReadStreams(object) || !platform::queryObjectInfo(object, info))
+    if (!ads.ReadStreams(object) || !platform::queryObjectInfo(object, info))
         return;
-    AddHit(platform::isRootPath(folder) ? folder : folder + platform::PathSeparator, true, info);
+    items_.push_back(
+        makeEntry(platform::isRootPath(folder) ? folder : folder + platform::PathSeparator, true, info, ads));
 }
 
 void Tmfs::DoAddPath(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData)
 {
-    if (!FindData.isDotOrDotDot() && ads_->ReadStreams(platform::ObjectRef(FindData))) {
-        platform::ObjectInfo info{FindData.attributes(), 0, FindData.lastWriteTime()};
-        AddHit(Path + std::string(FindData.name()) + platform::PathSeparator, true, info);
-    }
+    if (std::unique_ptr<TFileObject> hit = takeHit(Sender))
+        items_.push_back(std::move(hit));
     if (OnFound)
         OnFound(*this, Path, FindData);
     Sender.FindBreak = Cancel;
 }
 
-void Tmfs::DoAddFile(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData)
+void Tmfs::DoAddFile(TMyFF& Sender, const std::string&, const platform::DirEntry&)
 {
-    if (ads_->ReadStreams(platform::ObjectRef(FindData))) {
-        platform::ObjectInfo info{FindData.attributes(), FindData.size(), FindData.lastWriteTime()};
-        TotalSize += static_cast<int64_t>(info.size);
-        AddHit(Path + std::string(FindData.name()), false, info);
+    if (std::unique_ptr<TFileObject> hit = takeHit(Sender)) {
+        TotalSize += hit->Size;
+        items_.push_back(std::move(hit));
     }
     Sender.FindBreak = Cancel;
-}
-
-void Tmfs::AddHit(std::string fileName, bool isFolder, const platform::ObjectInfo& info)
-{
-    const double date = FileTimeToLocalDate(info.lastWriteTime);
-    const uint32_t attributes = ads_->DosAttributes
-                                    ? platform::withDosAttributes(info.attributes, *ads_->DosAttributes)
-                                    : info.attributes;
-    auto entry = std::make_unique<TFileObject>(
-        FormatDateText(date), date, isFolder ? 0 : static_cast<int64_t>(info.size), std::move(fileName),
-        isFolder, static_cast<int32_t>(attributes));
-    entry->Streams = ads_->Streams;
-    items_.push_back(std::move(entry));
 }
 
 void Tmfs::SortBy(unsigned Column, bool Ascending)
@@ -190,7 +230,11 @@ namespace {
 // than to sort.
 class TextArena {
 public:
-    explicit TextArena(size_t count) { ends_.reserve(count); }
+    TextArena(size_t count, size_t bytes)
+    {
+        ends_.reserve(count);
+        bytes_.reserve(bytes);  // growing by doubling would copy and touch fresh pages twice over
+    }
     std::string& buffer() { return bytes_; }
     void endText() { ends_.push_back(bytes_.size()); }
     std::string_view operator[](size_t i) const
@@ -224,14 +268,35 @@ std::pair<uint64_t, uint64_t> keyHead(std::string_view key, size_t from)
 void Tmfs::sortByText(bool ascending, bool byStreams)
 {
     const size_t count = items_.size();
-    TextArena keys(count), joined(byStreams ? count : 0);
+    // Each text is behind two pointers (the entry, then its text), which cost more to follow than
+    // the rest of the sort: they are followed once, a few entries ahead of their use, so that the
+    // memory fetches several at a time.
+    constexpr size_t Ahead = 16;
+    std::vector<std::string_view> texts(count);
+    TextArena joined(byStreams ? count : 0, byStreams ? count * 24 : 0);  // a stream's raw name or two
+    size_t textBytes = 0;
     for (size_t i = 0; i < count; ++i) {
+        if (i + Ahead < count)
+            __builtin_prefetch(items_[i + Ahead].get());
         if (byStreams) {
             for (const TStreamRecord& stream : items_[i]->Streams)
                 joined.buffer() += stream.RawName;
             joined.endText();
+        } else {
+            texts[i] = items_[i]->FileName;
+            textBytes += texts[i].size();
         }
-        AppendPrimarySortKey(byStreams ? joined[i] : items_[i]->FileName, keys.buffer());
+    }
+    if (byStreams) {
+        for (size_t i = 0; i < count; ++i)
+            texts[i] = joined[i];
+        textBytes = joined.buffer().size();
+    }
+    TextArena keys(count, textBytes);  // a key is as long as its text where the text is ASCII
+    for (size_t i = 0; i < count; ++i) {
+        if (i + Ahead < count)
+            __builtin_prefetch(texts[i + Ahead].data());
+        AppendPrimarySortKey(texts[i], keys.buffer());
         keys.endText();
     }
     size_t shared = count ? keys[0].size() : 0;
@@ -248,21 +313,30 @@ void Tmfs::sortByText(bool ascending, bool byStreams)
     std::vector<Keyed> order(count);
     for (size_t i = 0; i < count; ++i)
         order[i] = {keyHead(keys[i], shared), i};
-    const auto text = [&](size_t i) { return byStreams ? joined[i] : std::string_view(items_[i]->FileName); };
     std::sort(order.begin(), order.end(), [&](const Keyed& a, const Keyed& b) {
         int r = a.head < b.head ? -1 : a.head > b.head ? 1 : 0;
         if (r == 0)
             r = keys[a.index].compare(keys[b.index]);
         if (r == 0)
-            r = CompareTextIgnoreCase(text(a.index), text(b.index));
+            r = CompareTextIgnoreCase(texts[a.index], texts[b.index]);
         return ascending ? r < 0 : r > 0;
     });
-    // Nothing is moved before everything that may fail has been done: the store stays whole.
-    std::vector<std::unique_ptr<TFileObject>> sorted;
-    sorted.reserve(count);
-    for (const Keyed& k : order)
-        sorted.push_back(std::move(items_[k.index]));
-    items_.swap(sorted);
+    // Nothing is moved before everything that may fail has been done: the store stays whole. The
+    // entries move along the cycles of the new order, in place.
+    constexpr size_t Placed = ~size_t{0};
+    for (size_t start = 0; start < count; ++start) {
+        if (order[start].index == Placed)
+            continue;
+        std::unique_ptr<TFileObject> first = std::move(items_[start]);
+        size_t at = start;
+        while (order[at].index != start) {
+            const size_t from = std::exchange(order[at].index, Placed);
+            items_[at] = std::move(items_[from]);
+            at = from;
+        }
+        order[at].index = Placed;
+        items_[at] = std::move(first);
+    }
 }
 
 void Tmfs::DeleteIndexes(std::vector<int32_t> Indexes)

@@ -82,6 +82,9 @@ struct myFFRecr {
     bool RecurseDirs = true;
     bool DoHidden = true;
     std::vector<std::string>* Folders = nullptr;  // the caller's list; emptied by the scan
+    // Threads that query entries for streams; 0: as many as pay on this machine (ScanThreads).
+    // The results are the same with any number.
+    unsigned Threads = 0;
 };
 
 class Tmfs;
@@ -119,12 +122,14 @@ private:
     void ExamineStartFolder(const std::string& folder);
     void DoAddPath(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData);
     void DoAddFile(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData);
-    void AddHit(std::string fileName, bool isFolder, const platform::ObjectInfo& info);
     void sortByText(bool ascending, bool byStreams);
 
     std::vector<std::unique_ptr<TFileObject>> items_;
-    TADSObject* ads_ = nullptr;  // the scan's enumerator, while Scan runs
 };
+
+// The threads a scan uses when the criteria leave it open. Most of a scan is waiting, for the
+// kernel on a warm cache and for the disk on a cold one, so more threads than processors pay.
+unsigned ScanThreads();
 
 // Whether the volume of `Path` can hold named streams.
 bool SupportsStreams(const std::string& Path);

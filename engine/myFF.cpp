@@ -9,10 +9,6 @@
 
 namespace {
 
-// Folders kept open at once by a walk. Deeper levels close the folders farthest up and reopen
-// them, relative to the start folder, when the walk comes back to them with subfolders left.
-constexpr size_t OpenFolderBudget = 64;
-
 constexpr double EarliestDate = 29221.0;  // 1 January 1980 00:00
 constexpr double LatestDate = 73050.0;  // 31 December 2099 00:00
 
@@ -32,37 +28,6 @@ double fileTimeToDate(platform::FileTime time)
 {
     platform::DosDateTime local;
     return platform::fileTimeToLocalDos(time, local) ? EncodeDateValue(local) : -1.0;
-}
-
-}  // namespace
-
-// A folder being walked: open (unless closed for the budget) while its subfolders are walked, so
-// they open relative to it.
-struct TMyFF::Frame {
-    std::unique_ptr<platform::Directory> dir;
-    std::string path;  // ends in the separator
-    std::string name;  // within the folder above
-    std::vector<std::string> subfolders;
-    size_t next = 0;
-};
-
-namespace {
-
-// Opens frames[k] again, relative to the nearest folder above it that is still open.
-template <typename Frames>
-bool reopen(Frames& frames, size_t k)
-{
-    size_t open = k;
-    while (!frames[open].dir)
-        --open;  // the start folder is never closed
-    std::unique_ptr<platform::Directory> dir;  // only the folder just opened stays open
-    for (size_t i = open + 1; i <= k; ++i) {
-        dir = (dir ? *dir : *frames[open].dir).openChild(frames[i].name);
-        if (!dir)
-            return false;
-    }
-    frames[k].dir = std::move(dir);
-    return true;
 }
 
 }  // namespace
@@ -220,40 +185,28 @@ void TMyFF::FindFiles(const std::string& Folder)
 
 void TMyFF::SearchFolder(const std::string& path)
 {
-    std::vector<Frame> frames;
-    frames.push_back(Frame{platform::Directory::open(path), path, {}, {}, 0});
-    if (frames.back().path.back() != platform::PathSeparator)
-        frames.back().path += platform::PathSeparator;
-    if (!frames.back().dir) {
-        FolderFailed(path);
-        return;
+    WalkAhead walk(path, {RecurseDirs, DoHidden, Threads, NewChecker});
+    walk_ = &walk;
+    struct Forget {
+        TMyFF& walker;
+        ~Forget() { walker.walk_ = nullptr; }
+    } forget{*this};
+    int32_t subfolders = 0;  // collected in the folder being listed
+    // The start folder's step always counts (a start folder that cannot be opened is a failed
+    // folder); after it a break ends the walk.
+    for (const WalkStep* step = walk.next(); step; step = FindBreak ? nullptr : walk.next()) {
+        if (step->kind == WalkStep::Kind::FoldersFailed) {
+            for (const std::string& failed : step->failedFolders)
+                FolderFailed(failed);
+            continue;
+        }
+        subfolders += ReportEntries(*step);
+        if (step->endsListing) {
+            AllOrdner += subfolders;
+            subfolders = 0;
+        }
     }
-    ListFolder(frames.back());
-    // Depth first, each folder listed whole before its first subfolder; iterative, so that no
-    // tree is too deep for the stack.
-    while (!frames.empty()) {
-        Frame& frame = frames.back();
-        if (FindBreak || frame.next >= frame.subfolders.size()) {
-            frames.pop_back();
-            continue;
-        }
-        if (!frame.dir && !reopen(frames, frames.size() - 1)) {
-            for (size_t i = frame.next; i < frame.subfolders.size(); ++i)
-                FolderFailed(frame.path + frame.subfolders[i]);
-            frames.pop_back();
-            continue;
-        }
-        const std::string& name = frame.subfolders[frame.next++];
-        Frame child{frame.dir->openChild(name), frame.path + name + platform::PathSeparator, name, {}, 0};
-        if (!child.dir) {
-            FolderFailed(frame.path + name);
-            continue;
-        }
-        frames.push_back(std::move(child));
-        if (frames.size() > OpenFolderBudget)
-            frames[frames.size() - OpenFolderBudget].dir.reset();
-        ListFolder(frames.back());
-    }
+    AllOrdner += subfolders;  // of a listing that a break ended
 }
 
 void TMyFF::FolderFailed(std::string path)
@@ -263,28 +216,37 @@ void TMyFF::FolderFailed(std::string path)
         FailedFolderPaths.push_back(std::move(path));
 }
 
-void TMyFF::ListFolder(Frame& frame)
+// Returns the subfolders collected for walking.
+int32_t TMyFF::ReportEntries(const WalkStep& step)
 {
-    platform::DirEntry entry;
-    while (!FindBreak && frame.dir->next(entry)) {
-        if (!DoHidden && entry.isHidden())
+    int32_t subfolders = 0;
+    const std::string& path = *step.folder;
+    for (size_t i = 0; i < step.entries.size() && !FindBreak; ++i) {
+        if (!step.reported[i])
             continue;
+        const platform::DirEntry& entry = walk_->settle(i);
+        reporting_ = i;
         if (entry.isDirectory() || entry.isDotOrDotDot()) {
             if (OnAddPath)
-                OnAddPath(*this, frame.path, entry);
+                OnAddPath(*this, path, entry);
             if (RecurseDirs && !entry.isDotOrDotDot())
-                frame.subfolders.emplace_back(entry.name());
+                ++subfolders;
         } else {
             ++AllFiles;
-            if (noFilter_ || AcceptFile(frame.path, entry)) {
+            if (noFilter_ || AcceptFile(path, entry)) {
                 if (OnAddFileonly)
                     OnAddFileonly(*this, entry);
                 else if (OnAddFile)
-                    OnAddFile(*this, frame.path, entry);
+                    OnAddFile(*this, path, entry);
             }
         }
     }
-    AllOrdner += static_cast<int32_t>(frame.subfolders.size());
+    return subfolders;
+}
+
+std::unique_ptr<TCheckedEntry> TMyFF::TakeChecked()
+{
+    return walk_ ? walk_->takeChecked(reporting_) : nullptr;
 }
 
 bool TMyFF::AcceptFile(const std::string& path, const platform::DirEntry& entry)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Searches.h"
+#include "engine/WalkAhead.h"
 #include "platform/FileSystem.h"
 
 class TMyFF;
@@ -70,6 +71,16 @@ public:
     // separator, a root excepted).
     tStartFolderEvent OnStartFolder;
 
+    // Work on each entry that does not depend on the walk's order (the store's stream query).
+    // With Threads > 1 it is done ahead of the events on other threads, also for files that the
+    // file tests then leave out; otherwise when an event takes it. OnAddPath and OnAddFile take
+    // its outcome with TakeChecked. Events, counters and tests stay on the thread that calls
+    // FindFiles, in the same order with any number of threads.
+    tNewChecker NewChecker;
+    unsigned Threads = 1;
+    // Within OnAddPath or OnAddFile: what the check left for the entry being reported.
+    std::unique_ptr<TCheckedEntry> TakeChecked();
+
     int32_t FilesFound = 0;  // files that passed the active tests
     int32_t AllOrdner = 0;  // the start folder plus every subfolder collected for walking
     int32_t AllFiles = 0;  // file entries looked at (skipped hidden files not counted)
@@ -77,12 +88,11 @@ public:
     std::vector<std::string> FailedFolderPaths;  // the first MaxFailedFolderPaths of them
 
 private:
-    struct Frame;
     std::vector<std::string> ParseMasks(const std::string& Masks) const;
     bool MatchesAny(const std::vector<std::string>& masks, std::string_view name) const;
     void SearchFolder(const std::string& path);
     void FolderFailed(std::string path);
-    void ListFolder(Frame& frame);
+    int32_t ReportEntries(const WalkStep& step);
     bool AcceptFile(const std::string& path, const platform::DirEntry& entry);
     bool ContentMatches(const std::string& path, const platform::DirEntry& entry);
 
@@ -98,4 +108,6 @@ private:
     bool cmpPatternCase_ = false;
     bool useAttributes_ = false, useIncludeMasks_ = false, useExcludeMasks_ = false;
     bool useSize_ = false, useDate_ = false, useFindString_ = false, noFilter_ = true;
+    WalkAhead* walk_ = nullptr;  // while FindFiles walks
+    size_t reporting_ = 0;  // the entry of the current step being reported
 };

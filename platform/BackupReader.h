@@ -6,6 +6,10 @@
 // size a client of the share sees (without the NUL Samba keeps after the data).
 #pragma once
 
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -71,7 +75,10 @@ private:
     std::optional<uint32_t> dosAttributes_;
     std::unique_ptr<char[]> names_;  // scratch for the attribute list
     std::vector<unsigned char> value_;  // scratch for attribute values
+    ssize_t listAttributes(const ObjectRef& object);
     bool streamSize(const ObjectRef& object, const char* attribute, uint64_t& size);
+    unsigned listsSeen_ = 0;
+    unsigned listsWithAttributes_ = 0;
     size_t position_ = 0;  // in headers_
     size_t current_ = 0;  // index in streams_ of the header or data being read
     uint64_t dataLeft_ = 0;  // of the current stream, once its header is read

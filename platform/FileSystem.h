@@ -8,10 +8,12 @@
 // than PATH_MAX still work.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/FileTime.h"
 
@@ -98,7 +100,8 @@ bool queryObjectInfo(const ObjectRef& object, ObjectInfo& info);
 class Directory;
 
 // One entry of a folder listing: the find data of the walker. Valid until the next call of
-// Directory::next on its listing.
+// Directory::next on its listing, or, when it came in a DirBatch, as long as the batch. The file
+// data it reads on first use is cached in it: one thread at a time may use an entry.
 class DirEntry {
 public:
     std::string_view name() const;
@@ -111,6 +114,9 @@ public:
     uint32_t attributes() const;
     uint64_t size() const;
     FileTime lastWriteTime() const;
+    // The same entry without what it has read of the file data so far: for a thread that takes
+    // over an entry another thread may still be reading into.
+    DirEntry unsharedCopy() const;
 
 private:
     friend class Directory;
@@ -133,6 +139,29 @@ private:
 #endif
 };
 
+// Entries of a listing read in one piece, in listing order, for a walk that hands them to other
+// threads: the entries stay valid, and their folder open, until the batch is cleared or read
+// into again. A batch keeps its buffers for the next read: a walk reuses a few of them.
+class DirBatch {
+public:
+    size_t size() const { return entries_.size(); }
+    const DirEntry& operator[](size_t i) const { return entries_[i]; }
+    // Lets go of the entries and their folder.
+    void clear()
+    {
+        entries_.clear();
+        dir_.reset();
+    }
+
+private:
+    friend class Directory;
+    std::shared_ptr<const Directory> dir_;
+    std::vector<DirEntry> entries_;
+#ifndef _WIN32
+    std::unique_ptr<char[]> records_;  // one read of the listing, which the names point into
+#endif
+};
+
 // An open folder and its listing, in the order the file system returns it ("." and ".." are
 // entries where the file system lists them). The folder stays open while the object lives, so
 // its entries and subfolders can be addressed relative to it.
@@ -148,6 +177,9 @@ public:
 
     // The next entry; false at the end of the listing or when it cannot be read further.
     bool next(DirEntry& entry);
+    // The next part of the listing instead, as much as one read of the file system gives;
+    // false, with `batch` empty, where next() would be false. Not to be mixed with next().
+    static bool nextBatch(const std::shared_ptr<Directory>& dir, DirBatch& batch);
 
 private:
     friend class DirEntry;
@@ -167,7 +199,8 @@ private:
     long used_ = 0;
     long offset_ = 0;
     bool ended_ = false;
-    mutable int onFuse_ = -1;  // unknown until asked
+    // Entries of one listing may be examined on several threads: each works it out the same.
+    mutable std::atomic<int> onFuse_ = -1;  // unknown until asked
 #endif
 };
 
@@ -181,5 +214,10 @@ public:
     WorkingDirectoryGuard(const WorkingDirectoryGuard&) = delete;
     WorkingDirectoryGuard& operator=(const WorkingDirectoryGuard&) = delete;
 };
+
+// Run first on each extra thread of a walk, which addresses objects relative to open folders.
+// Where that takes the working directory (POSIX kernels without the *at calls), the thread gets a
+// working directory of its own. False when it cannot: the thread must then not address objects.
+bool prepareWalkThread();
 
 }  // namespace platform

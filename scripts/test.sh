@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit and widget tests, the tests on a real NTFS
 # volume (ntfs-3g, where FUSE is available) and a real Samba share, the end-to-end run of the
-# window under Xvfb, the installed files and the Debian package, each fuzz target for a bounded
-# time (scripts/fuzz.sh), and the Windows cross build of the scanner and the command line with
-# its tests run under Wine.
+# window under Xvfb, the installed files and the Debian package, the scan's tests under the thread
+# sanitizer, each fuzz target for a bounded time (scripts/fuzz.sh), and the Windows cross build of
+# the scanner and the command line with its tests run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -22,6 +22,14 @@ cmake --build build-mingw
 
 status=0
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --timeout 600 || status=1
+
+# The scan's worker threads under the thread sanitizer: the engine, platform and command-line
+# tests once more, in a build of their own. Any report ends the test with an error.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEN_WITH_GUI=OFF -DQEN_SANITIZE=thread
+cmake --build build-tsan --target platform_tests engine_tests cliUnits_test cliRun_test
+for t in platform/platform_tests engine/engine_tests cli/cliUnits_test cli/cliRun_test; do
+    TSAN_OPTIONS=halt_on_error=1 "build-tsan/tests/$t" || status=1
+done
 
 ./scripts/fuzz.sh || status=1
 

@@ -35,9 +35,7 @@ BackupReader::~BackupReader() { close(); }
 bool BackupReader::open(const ObjectRef& object)
 {
     close();
-    ssize_t len = posix::listXattrAt(object.dirFd(), object.name(), names_.get(), FirstListSize);
-    if (len < 0 && errno == ERANGE)
-        len = posix::listXattrAt(object.dirFd(), object.name(), names_.get(), ListSize);
+    ssize_t len = listAttributes(object);
     if (len < 0) {
         // No attribute support or no such object: an object we cannot look into.
         return errno == ENOTSUP;
@@ -72,6 +70,29 @@ bool BackupReader::open(const ObjectRef& object)
         && posix::readXattrAt(object.dirFd(), object.name(), posix::DosAttribAttribute.data(), value_))
         dosAttributes_ = posix::parseDosAttrib(value_);
     return true;
+}
+
+// Most objects carry no attribute at all. Asking for the size of the list first, without a
+// buffer, answers for them with the least work: given a buffer the kernel allocates one as large
+// for every call. Where most objects carry some attribute (a security label on every file) that
+// costs a second call for each, so the reader keeps count and then asks with a buffer at once.
+ssize_t BackupReader::listAttributes(const ObjectRef& object)
+{
+    if (listsSeen_ >= 256) {  // what it saw lately counts
+        listsSeen_ /= 2;
+        listsWithAttributes_ /= 2;
+    }
+    ++listsSeen_;
+    if (listsWithAttributes_ * 8 <= listsSeen_) {
+        const ssize_t size = posix::listXattrAt(object.dirFd(), object.name(), nullptr, 0);
+        if (size <= 0)
+            return size;
+    }
+    ++listsWithAttributes_;
+    ssize_t len = posix::listXattrAt(object.dirFd(), object.name(), names_.get(), FirstListSize);
+    if (len < 0 && errno == ERANGE)
+        len = posix::listXattrAt(object.dirFd(), object.name(), names_.get(), ListSize);
+    return len;
 }
 
 bool BackupReader::streamSize(const ObjectRef& object, const char* attribute, uint64_t& size)

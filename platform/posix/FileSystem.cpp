@@ -202,6 +202,16 @@ uint32_t DirEntry::attributes() const
     return info_.attributes;
 }
 uint64_t DirEntry::size() const { return info().size; }
+
+DirEntry DirEntry::unsharedCopy() const
+{
+    DirEntry copy;
+    copy.dir_ = dir_;
+    copy.name_ = name_;
+    copy.type_ = type_;
+    return copy;
+}
+
 FileTime DirEntry::lastWriteTime() const { return info().lastWriteTime; }
 
 const ObjectInfo& DirEntry::info() const
@@ -271,13 +281,35 @@ bool Directory::next(DirEntry& entry)
     }
 }
 
+bool Directory::nextBatch(const std::shared_ptr<Directory>& dir, DirBatch& batch)
+{
+    batch.clear();
+    if (!batch.records_)
+        batch.records_.reset(new char[ListingBufferSize]);  // only what a read fills is ever touched
+    const long n = syscall(SYS_getdents64, dir->fd_, batch.records_.get(), ListingBufferSize);
+    if (n <= 0)
+        return false;
+    batch.dir_ = dir;
+    for (long offset = 0; offset < n;) {
+        const auto* d = reinterpret_cast<const LinuxDirent64*>(batch.records_.get() + offset);
+        offset += d->d_reclen;
+        DirEntry& entry = batch.entries_.emplace_back();
+        entry.dir_ = dir.get();
+        entry.name_ = d->d_name;
+        entry.type_ = d->d_type;
+    }
+    return true;
+}
+
 bool Directory::onFuse() const
 {
-    if (onFuse_ < 0) {
+    int known = onFuse_.load(std::memory_order_relaxed);
+    if (known < 0) {
         struct statfs sf;
-        onFuse_ = fstatfs(fd_, &sf) == 0 && static_cast<unsigned long>(sf.f_type) == FUSE_SUPER_MAGIC;
+        known = fstatfs(fd_, &sf) == 0 && static_cast<unsigned long>(sf.f_type) == FUSE_SUPER_MAGIC;
+        onFuse_.store(known, std::memory_order_relaxed);
     }
-    return onFuse_ == 1;
+    return known == 1;
 }
 
 }  // namespace platform

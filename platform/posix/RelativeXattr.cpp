@@ -5,6 +5,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <sched.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 
@@ -26,22 +29,41 @@ struct XattrArgs {  // struct xattr_args of the *xattrat calls
     uint32_t flags;
 };
 
-// Process-wide: the working directory is process state too. Scans run on one thread.
-bool haveAtCalls = true;
-int cwdFd = -1;  // the open folder the working directory was last changed to
-int savedCwd = -1;  // where it was before a walk changed it
-int guards = 0;
+// Whether the kernel has the *at calls: process-wide, learnt from the first call that says.
+std::atomic<bool> haveAtCalls{true};
+
+// The fallback works through the working directory. A walk's calling thread shares it with the
+// process (the guard changes it back afterwards); each further thread of a walk gets its own
+// (prepareWalkThread). So the state is the thread's own.
+thread_local int cwdFd = -1;  // the open folder the working directory was last changed to
+thread_local uint64_t cwdEpoch = 0;  // foldersClosed when it was
+thread_local int savedCwd = -1;  // where it was before a walk changed it
+thread_local int guards = 0;
+// Counts closed folders. A folder may be closed on another thread and its descriptor number
+// reused for another folder; a working directory entered before that is entered again.
+std::atomic<uint64_t> foldersClosed{0};
 
 bool enterFolder(int dirFd)
 {
-    if (cwdFd == dirFd)
+    const uint64_t epoch = foldersClosed.load();
+    if (cwdFd == dirFd && cwdEpoch == epoch)
         return true;
     if (savedCwd < 0 && guards > 0)
         savedCwd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fchdir(dirFd) != 0)
         return false;
     cwdFd = dirFd;
+    cwdEpoch = epoch;
     return true;
+}
+
+bool atCallsAvailable()
+{
+    if (!haveAtCalls)
+        return false;
+    if (syscall(SYS_listxattrat, AT_FDCWD, "/", AT_SYMLINK_NOFOLLOW, nullptr, 0) < 0 && errno == ENOSYS)
+        haveAtCalls = false;
+    return haveAtCalls;
 }
 
 }  // namespace
@@ -100,6 +122,7 @@ bool readXattrAt(int dirFd, const char* name, const char* attribute, std::vector
 
 void forgetWorkingDirectory(int fd)
 {
+    ++foldersClosed;
     if (cwdFd == fd)
         cwdFd = -1;
 }
@@ -125,5 +148,7 @@ WorkingDirectoryGuard::~WorkingDirectoryGuard()
     }
     posix::cwdFd = -1;
 }
+
+bool prepareWalkThread() { return posix::atCallsAvailable() || unshare(CLONE_FS) == 0; }
 
 }  // namespace platform

@@ -162,6 +162,8 @@ uint64_t DirEntry::size() const { return size_; }
 
 FileTime DirEntry::lastWriteTime() const { return lastWriteTime_; }
 
+DirEntry DirEntry::unsharedCopy() const { return *this; }  // nothing here is read on first use
+
 struct Directory::FindBuffer {
     WIN32_FIND_DATAW data;
 
@@ -230,7 +232,22 @@ bool Directory::next(DirEntry& entry)
     return true;
 }
 
+bool Directory::nextBatch(const std::shared_ptr<Directory>& dir, DirBatch& batch)
+{
+    // Each entry holds its own find data here: a batch is a run of next() calls.
+    constexpr size_t BatchSize = 256;
+    batch.clear();
+    DirEntry entry;
+    while (batch.entries_.size() < BatchSize && dir->next(entry))
+        batch.entries_.push_back(std::move(entry));
+    if (!batch.entries_.empty())
+        batch.dir_ = dir;
+    return !batch.entries_.empty();
+}
+
 WorkingDirectoryGuard::WorkingDirectoryGuard() = default;
 WorkingDirectoryGuard::~WorkingDirectoryGuard() = default;
+
+bool prepareWalkThread() { return true; }
 
 }  // namespace platform

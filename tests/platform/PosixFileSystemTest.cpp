@@ -117,6 +117,33 @@ TEST(BackupReader, SambaStreamsWithoutTheirNulAndNoBookkeeping)
     EXPECT_FALSE(reader.dosAttributes()) << "read for hits only";
 }
 
+// A reader asks for the size of an object's attribute list first while most objects have none,
+// and with a buffer at once while most have some: either way it finds exactly the streams.
+TEST(BackupReader, OneReaderOverRunsOfObjectsWithAndWithoutAttributes)
+{
+    TempTree tree;
+    std::vector<std::pair<std::string, bool>> objects;  // path, carries a stream
+    for (int run = 0; run < 3; ++run) {
+        for (int i = 0; i < 300; ++i) {
+            const std::string f = tree.file("run" + std::to_string(run) + "/f" + std::to_string(i));
+            if (run == 1)  // Samba's bookkeeping on every file: a list, but no stream
+                TempTree::attribute(f, "user.DOSATTRIB", samba::dosAttrib(0x20));
+            const bool stream = i % 10 == 3;
+            if (stream)
+                TempTree::attribute(f, "user.s", "x");
+            objects.emplace_back(f, stream);
+        }
+    }
+    BackupReader reader;
+    int wrong = 0;
+    for (const auto& [path, stream] : objects) {
+        ASSERT_TRUE(reader.open(ObjectRef(path))) << path;
+        const std::vector<ParsedStream> streams = readAll(reader);
+        wrong += streams.size() != (stream ? 1u : 0u) || (stream && streams[0].name != u":s:$DATA");
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(BackupReader, ReadsNothingOfAStreamsDataAndStopsThere)
 {
     TempTree tree;

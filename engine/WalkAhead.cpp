@@ -1,0 +1,507 @@
+#include "engine/WalkAhead.h"
+
+#include <chrono>
+#include <cstdint>
+#include <utility>
+
+namespace {
+
+// Steps read ahead of the walker at most, and their entries. Each step may hold its folder open,
+// beside the walk's own open folders (WalkOrder).
+constexpr size_t MaxStepsAhead = 32;
+constexpr size_t MaxEntriesAhead = 8192;
+// Entries a worker takes at once.
+constexpr uint32_t CheckBlock = 8;
+// Unchecked entries per thread at work that make it worth waking another.
+constexpr size_t WakeThreshold = 128;
+// More threads than processors pay only while the threads mostly wait, for a disk or a server:
+// while checks take less than this each, no more threads are woken than there are processors.
+constexpr int64_t WaitingCheckNanos = 20000;
+// Folders the walk will enter soon that workers open and start to read ahead of it.
+constexpr size_t FoldersReadAhead = 8;
+// Fewer unchecked entries than this in the walker's step are left to the walker.
+constexpr size_t SmallStep = 2 * CheckBlock;
+// A worker reads ahead before it checks while fewer steps or entries than these wait behind the
+// walker's: the walker should never have to wait for a listing.
+constexpr size_t ReadAheadSteps = 4;
+constexpr size_t ReadAheadEntries = 512;
+// How often the walker looks again for a step another thread reads before it sleeps (about
+// 20 µs): reading takes a few microseconds on a warm cache, sleeping and waking takes more.
+constexpr int SpinsBeforeSleep = 512;
+// How often it looks again at an entry a worker checks before it checks the entry itself (about
+// 5 µs, a few checks on a warm cache).
+constexpr int SpinsBeforeTakingOver = 128;
+
+// The entries of a step not yet taken, [front, back) in one word: the walker takes them from the
+// front as it reports them, workers from the back, so they meet only at the end.
+constexpr uint64_t packRange(uint32_t front, uint32_t back) { return uint64_t{back} << 32 | front; }
+constexpr uint32_t frontOf(uint64_t range) { return static_cast<uint32_t>(range); }
+constexpr uint32_t backOf(uint64_t range) { return static_cast<uint32_t>(range >> 32); }
+
+void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+struct WalkAhead::Queued {
+    struct Slot {
+        // An entry in a worker's block is checked by the worker, unless the walker comes to it
+        // first; and a check that takes the worker long (it may have lost its processor) the
+        // walker makes itself instead of waiting for it.
+        enum State : uint8_t { Open, Checking, Checked, Walkers };
+        std::atomic<uint8_t> state{Open};
+        std::unique_ptr<TCheckedEntry> result;
+        std::exception_ptr error;
+    };
+
+    WalkStep step;
+    std::unique_ptr<Slot[]> slots;  // for the entries of a walk with checks
+    size_t slotCount = 0;  // in use
+    size_t slotCapacity = 0;
+    std::atomic<uint64_t> unchecked{0};
+    // The queue or the walker holds a step, and each worker checking it; the last one lets go of it.
+    std::atomic<int> holders{0};
+
+    void prepareChecks()
+    {
+        slotCount = step.entries.size();
+        if (slotCount > slotCapacity) {
+            slots.reset(new Slot[slotCount]);
+            slotCapacity = slotCount;
+        }
+        unchecked = packRange(0, static_cast<uint32_t>(slotCount));
+    }
+
+    // Ready for the next step; what is left of this one goes (it may close a folder).
+    void clear()
+    {
+        for (size_t i = 0; i < slotCount; ++i) {
+            slots[i].state = Slot::Open;
+            slots[i].result.reset();
+            slots[i].error = nullptr;
+        }
+        slotCount = 0;
+        unchecked = 0;
+        step.kind = WalkStep::Kind::Entries;
+        step.folder.reset();
+        step.entries.clear();
+        step.reported.clear();
+        step.endsListing = false;
+        step.failedFolders.clear();
+    }
+
+    size_t remaining() const
+    {
+        const uint64_t range = unchecked.load(std::memory_order_relaxed);
+        return backOf(range) > frontOf(range) ? backOf(range) - frontOf(range) : 0;
+    }
+
+    // On a worker, for an entry of its block.
+    void check(uint32_t index, TEntryChecker& checker)
+    {
+        Slot& slot = slots[index];
+        uint8_t open = Slot::Open;
+        if (!slot.state.compare_exchange_strong(open, Slot::Checking))
+            return;
+        if (step.reported[index]) {
+            try {
+                slot.result = checker.Check(*step.folder, step.entries[index]);
+            } catch (...) {
+                slot.error = std::current_exception();
+            }
+        }
+        uint8_t checking = Slot::Checking;
+        if (!slot.state.compare_exchange_strong(checking, Slot::Checked)) {
+            slot.result.reset();  // the walker made it meanwhile
+            slot.error = nullptr;
+        }
+    }
+};
+
+struct WalkAhead::FolderTask {
+    UpcomingFolder folder;
+    FolderReadAhead readAhead;
+    enum State { Waiting, Reading, Read } state = Waiting;
+};
+
+WalkAhead::WalkAhead(std::string folder, WalkOptions options)
+    : order_(std::move(folder), options.recurse, options.doHidden),
+      options_(std::move(options)),
+      processors_(platform::hardwareThreads())
+{
+    if (options_.threads > 1 && options_.newChecker)
+        order_.TakeReadAhead = [this](const std::string& path, FolderReadAhead& folder) {
+            return takeReadAhead(path, folder);
+        };
+}
+
+WalkAhead::~WalkAhead()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;  // from here on no worker is started
+        workAvailable_.notify_all();
+    }
+    for (platform::Thread& worker : workers_)
+        worker.join();
+}
+
+const WalkStep* WalkAhead::next()
+{
+    struct Finished {  // let go of after the lock: it may close a folder
+        WalkAhead& walk;
+        Queued* step;
+        ~Finished()
+        {
+            if (step)
+                walk.release(step);
+        }
+    } finished{*this, nullptr};
+    std::unique_lock lock(mutex_);
+    finished.step = std::exchange(current_, nullptr);
+    for (;;) {
+        if (!ahead_.empty()) {
+            current_ = ahead_.front();
+            ahead_.pop_front();
+            entriesAhead_ -= current_->step.entries.size();
+            // Room to read ahead again; waking a worker for each step would cost more than
+            // letting the steps ahead run down to half first.
+            if (ahead_.size() <= MaxStepsAhead / 2 && orderMayAdvance())
+                wakeIdleWorker();
+            return &current_->step;
+        }
+        if (orderEnded_) {
+            if (orderError_)
+                std::rethrow_exception(orderError_);
+            return nullptr;
+        }
+        if (!ordering_) {
+            advanceOrder(lock);
+            // Reading is the walk's one part that cannot be shared: one thread reading ahead
+            // keeps the walker for reporting and checking, also in a chain of small folders.
+            wakeReader();
+            continue;
+        }
+        // Another thread reads the next step: that takes a few microseconds, waiting for a
+        // wake-up more.
+        const uint64_t before = stepsRead_;
+        lock.unlock();
+        for (int spin = 0; spin < SpinsBeforeSleep && stepsRead_ == before; ++spin)
+            cpuRelax();
+        lock.lock();
+        walkerAwaitsStep_ = true;
+        walkerWakeUp_.wait(lock, [&] { return !ahead_.empty() || !ordering_; });
+        walkerAwaitsStep_ = false;
+    }
+}
+
+const platform::DirEntry& WalkAhead::settle(size_t index)
+{
+    Queued& queued = *current_;
+    const platform::DirEntry& entry = queued.step.entries[index];
+    walkersEntry_ = nullptr;
+    if (queued.slotCount == 0)
+        return entry;
+    const auto i = static_cast<uint32_t>(index);
+    uint64_t range = queued.unchecked.load();
+    while (frontOf(range) <= i && i < backOf(range)) {
+        // Entries before it that nobody took are not needed any more: the walker is past them.
+        if (queued.unchecked.compare_exchange_weak(range, packRange(i + 1, backOf(range))))
+            return *(walkersEntry_ = &entry);
+    }
+    Queued::Slot& slot = queued.slots[i];
+    uint8_t state = Queued::Slot::Open;
+    if (slot.state.compare_exchange_strong(state, Queued::Slot::Walkers))
+        return *(walkersEntry_ = &entry);
+    for (int spin = 0; spin < SpinsBeforeTakingOver && state == Queued::Slot::Checking; ++spin) {
+        cpuRelax();
+        state = slot.state;
+    }
+    if (state == Queued::Slot::Checking && slot.state.compare_exchange_strong(state, Queued::Slot::Walkers)) {
+        walkersCopy_ = entry.unsharedCopy();  // the worker may still be reading into the entry
+        return *(walkersEntry_ = &walkersCopy_);
+    }
+    return entry;  // checked
+}
+
+std::unique_ptr<TCheckedEntry> WalkAhead::takeChecked(size_t index)
+{
+    Queued& queued = *current_;
+    if (queued.slotCount == 0)
+        return nullptr;
+    if (const platform::DirEntry* entry = std::exchange(walkersEntry_, nullptr)) {
+        if (!walkerChecker_)
+            walkerChecker_ = options_.newChecker();
+        return walkerChecker_->Check(*queued.step.folder, *entry);
+    }
+    Queued::Slot& slot = queued.slots[index];
+    if (slot.error)
+        std::rethrow_exception(std::exchange(slot.error, nullptr));
+    return std::move(slot.result);
+}
+
+// Reads the next step on this thread; the lock is let go of meanwhile.
+void WalkAhead::advanceOrder(std::unique_lock<platform::Mutex>& lock)
+{
+    ordering_ = true;
+    if (spare_.empty()) {
+        steps_.push_back(std::make_unique<Queued>());
+        spare_.push_back(steps_.back().get());
+    }
+    Queued* queued = spare_.back();
+    spare_.pop_back();
+    lock.unlock();
+    bool more = false;
+    std::exception_ptr error;
+    try {
+        more = order_.advance(queued->step);
+        if (more && queued->step.kind == WalkStep::Kind::Entries && options_.newChecker)
+            queued->prepareChecks();
+        if (order_.TakeReadAhead)
+            order_.upcoming(FoldersReadAhead, upcoming_);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!more)
+        queued->clear();
+    lock.lock();
+    ordering_ = false;
+    ++stepsRead_;
+    if (error) {
+        orderError_ = error;
+        orderEnded_ = true;
+    } else if (!more) {
+        orderEnded_ = true;
+    }
+    if (more) {
+        queued->holders = 1;
+        entriesAhead_ += queued->step.entries.size();
+        ahead_.push_back(queued);
+    } else {
+        spare_.push_back(queued);
+    }
+    if (walkerAwaitsStep_)
+        walkerWakeUp_.notify_one();
+    nameUpcomingFolders(lock);
+    wakeWorkerIfBacklogged();
+}
+
+void WalkAhead::nameUpcomingFolders(std::unique_lock<platform::Mutex>&)
+{
+    for (UpcomingFolder& folder : upcoming_) {
+        const auto [task, added] = foldersAhead_.try_emplace(folder.path);
+        if (!added)
+            continue;
+        task->second.folder = std::move(folder);
+        foldersToRead_.push_back(task->first);
+    }
+    upcoming_.clear();
+    if (!foldersToRead_.empty())
+        wakeIdleWorker();
+}
+
+// Opens the folder named first and reads the first part of its listing; the lock is let go of
+// meanwhile.
+void WalkAhead::readFolderAhead(std::unique_lock<platform::Mutex>& lock)
+{
+    const std::string path = std::move(foldersToRead_.front());
+    foldersToRead_.pop_front();
+    const auto found = foldersAhead_.find(path);
+    if (found == foldersAhead_.end() || found->second.state != FolderTask::Waiting)
+        return;  // the walk got there first
+    FolderTask& task = found->second;
+    task.state = FolderTask::Reading;
+    if (!spareBatches_.empty()) {
+        std::swap(task.readAhead.first, spareBatches_.back());
+        spareBatches_.pop_back();
+    }
+    lock.unlock();
+    FolderReadAhead& readAhead = task.readAhead;  // the map's nodes stay where they are
+    try {
+        readAhead.dir = task.folder.parent->openChild(task.folder.name);
+        readAhead.haveFirst = readAhead.dir && platform::Directory::nextBatch(readAhead.dir, readAhead.first);
+    } catch (const std::exception&) {
+        readAhead.dir.reset();  // the walk opens it itself
+    }
+    task.folder.parent.reset();
+    lock.lock();
+    task.state = FolderTask::Read;
+    folderRead_.notify_all();
+}
+
+bool WalkAhead::takeReadAhead(const std::string& path, FolderReadAhead& folder)
+{
+    std::unique_lock lock(mutex_);
+    const auto found = foldersAhead_.find(path);
+    if (found == foldersAhead_.end())
+        return false;
+    FolderTask& task = found->second;
+    // A folder a worker is reading: opening it again would wait for the same disk and cost the
+    // calls twice.
+    folderRead_.wait(lock, [&] { return task.state != FolderTask::Reading; });
+    const bool read = task.state == FolderTask::Read;
+    if (read) {
+        folder.dir = std::move(task.readAhead.dir);
+        folder.haveFirst = task.readAhead.haveFirst;
+        std::swap(folder.first, task.readAhead.first);
+        spareBatches_.push_back(std::move(task.readAhead.first));
+    }
+    foldersAhead_.erase(path);  // by its key: folders named meanwhile may have moved the iterators
+    return read;
+}
+
+void WalkAhead::release(Queued* queued)
+{
+    if (queued->holders.fetch_sub(1) != 1)
+        return;
+    queued->clear();
+    std::lock_guard lock(mutex_);
+    spare_.push_back(queued);
+}
+
+bool WalkAhead::orderMayAdvance() const
+{
+    return !ordering_ && !orderEnded_ && ahead_.size() < MaxStepsAhead && entriesAhead_ < MaxEntriesAhead;
+}
+
+// The step read last first, as far from the walker as can be: two threads working in one folder
+// share its open file, and the kernel's count of its users then moves between their processors
+// with every call. The walker's own step only when nothing else is left.
+WalkAhead::Queued* WalkAhead::stepToCheck() const
+{
+    for (auto it = ahead_.rbegin(); it != ahead_.rend(); ++it)
+        if ((*it)->remaining() > 0)
+            return *it;
+    // The walker soon gets through a small step of its own; helping with it would only make it
+    // wait for the helper.
+    if (current_ && current_->remaining() >= SmallStep)
+        return current_;
+    return nullptr;
+}
+
+size_t WalkAhead::uncheckedAhead(bool withCurrent) const
+{
+    size_t count = withCurrent && current_ ? current_->remaining() : 0;
+    for (const Queued* queued : ahead_)
+        count += queued->remaining();
+    return count;
+}
+
+bool WalkAhead::wakeIdleWorker()
+{
+    if (idleWorkers_ <= wakeUpsPending_)
+        return false;
+    ++wakeUpsPending_;
+    workAvailable_.notify_one();
+    return true;
+}
+
+void WalkAhead::wakeReader()
+{
+    const size_t working = workers_.size() - idleWorkers_ + wakeUpsPending_;
+    if (options_.threads <= 1 || stopping_ || working > 0 || wakeIdleWorker())
+        return;
+    if (workers_.size() + 1 < options_.threads)
+        startWorker();
+}
+
+// Another thread only when more entries wait than the threads at work will soon have checked: on
+// a warm cache a folder of a hundred entries is not worth waking three threads for, while on a
+// cold one the entries pile up and every thread gets to wait for the disk.
+void WalkAhead::wakeWorkerIfBacklogged()
+{
+    if (options_.threads <= 1 || stopping_)
+        return;
+    const size_t working = 1 + workers_.size() - idleWorkers_ + wakeUpsPending_;  // the walker too
+    if (uncheckedAhead(true) < WakeThreshold * working)
+        return;
+    if (working >= processors_ && checkNanos_.load(std::memory_order_relaxed) < WaitingCheckNanos)
+        return;
+    if (wakeIdleWorker())
+        return;
+    if (idleWorkers_ == 0 && workers_.size() + 1 < options_.threads)
+        startWorker();
+}
+
+// A thread the system refuses (too many in the process, too little memory) is done without.
+void WalkAhead::startWorker()
+{
+    try {
+        workers_.emplace_back([this] { work(); });
+    } catch (const std::exception&) {}
+}
+
+void WalkAhead::work()
+{
+    std::unique_ptr<TEntryChecker> checker;
+    if (platform::prepareWalkThread()) {
+        try {
+            checker = options_.newChecker();
+        } catch (...) {
+            return;  // the walker and the other workers do without this one
+        }
+    }
+    if (!checker)
+        return;
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        // Reading ahead comes first while little waits to be checked, so that the walker need not
+        // wait for a listing.
+        if (orderMayAdvance()
+            && (ahead_.size() < ReadAheadSteps || uncheckedAhead(false) < ReadAheadEntries)) {
+            advanceOrder(lock);
+            continue;
+        }
+        if (!foldersToRead_.empty()) {
+            readFolderAhead(lock);
+            continue;
+        }
+        if (Queued* queued = stepToCheck()) {
+            ++queued->holders;
+            wakeWorkerIfBacklogged();
+            lock.unlock();
+            checkFromBack(*queued, *checker);
+            release(queued);
+            lock.lock();
+            continue;
+        }
+        if (orderMayAdvance()) {
+            advanceOrder(lock);
+            continue;
+        }
+        ++idleWorkers_;
+        workAvailable_.wait(lock);
+        --idleWorkers_;
+        if (wakeUpsPending_ > 0)
+            --wakeUpsPending_;
+    }
+}
+
+// One block of entries from the back of the step; then the worker looks again at what is most
+// needed.
+void WalkAhead::checkFromBack(Queued& queued, TEntryChecker& checker)
+{
+    uint64_t range = queued.unchecked.load();
+    uint32_t begin = 0, back = 0;
+    do {
+        const uint32_t front = frontOf(range);
+        back = backOf(range);
+        if (back <= front)
+            return;
+        begin = back - front > CheckBlock ? back - CheckBlock : front;
+    } while (!queued.unchecked.compare_exchange_weak(range, packRange(frontOf(range), begin)));
+    const auto start = std::chrono::steady_clock::now();
+    for (uint32_t i = begin; i < back && !stopping_.load(std::memory_order_relaxed); ++i)
+        queued.check(i, checker);
+    // A moving average of the time a check takes (several workers may write it; any of their
+    // figures will do).
+    const int64_t each =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count()
+        / (back - begin);
+    const int64_t average = checkNanos_.load(std::memory_order_relaxed);
+    checkNanos_.store(average + (each - average) / 8, std::memory_order_relaxed);
+}

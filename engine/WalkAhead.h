@@ -1,0 +1,122 @@
+// A walk whose steps (WalkOrder) are read ahead, and whose entries are checked (the store's
+// stream query) on worker threads, while the walker takes the steps one by one on its own thread
+// and reports them: its events, counters and filters see the walk one thread would make.
+//
+// With one thread the walker reads each step when it needs it and checks each entry when its
+// event asks, as a plain walk does. With more, a worker is woken to read ahead as soon as the
+// walker has to read a step itself; workers check the steps read last first, far from the walker
+// (two threads calling into one folder make the use count of its open file move between their
+// processors with every call); more of them wake when unchecked entries pile up, as on a cold
+// cache; and idle ones open and start to read the folders the walk enters soon. An entry nobody
+// has taken when the walker comes to it, the walker checks; one a worker is slow with (it may
+// have lost its processor), the walker takes over.
+//
+// Only a few steps are read ahead, so memory does not grow with the tree, and their buffers are
+// used again: memory allocated on one thread and freed on another makes the threads queue up for
+// the allocator's lock (glibc's arenas), which costs more than the work shared.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/WalkOrder.h"
+#include "platform/Threads.h"
+
+// What the check of one entry leaves for the entry's event.
+class TCheckedEntry {
+public:
+    virtual ~TCheckedEntry() = default;
+};
+
+// Examines entries apart from the walk's order, so that it can run ahead of the events and on other
+// threads. Each thread of a walk has its own checker.
+class TEntryChecker {
+public:
+    virtual ~TEntryChecker() = default;
+    // Path: the listed folder's path, ending in the separator. Null when there is nothing to keep.
+    virtual std::unique_ptr<TCheckedEntry> Check(const std::string& Path,
+                                                 const platform::DirEntry& Entry) = 0;
+};
+using tNewChecker = std::function<std::unique_ptr<TEntryChecker>()>;
+
+struct WalkOptions {
+    bool recurse = false;
+    bool doHidden = false;
+    unsigned threads = 1;  // the walker's own included
+    tNewChecker newChecker;  // no checks without one, and no other threads
+};
+
+class WalkAhead {
+public:
+    WalkAhead(std::string folder, WalkOptions options);
+    ~WalkAhead();  // stops the workers and waits for them
+    WalkAhead(const WalkAhead&) = delete;
+    WalkAhead& operator=(const WalkAhead&) = delete;
+
+    // The next step, or null when the walk is complete; valid until the next call. Rethrows what
+    // reading the walk threw on another thread.
+    const WalkStep* next();
+    // Entry `index` of the step next() gave last becomes the walker's, to look at before it does:
+    // no other thread starts a check of it, one that is being made is waited for a little, and
+    // taken over when it takes longer. The entry to use (a copy when taken over: an entry is used
+    // by one thread at a time). Entries in step order.
+    const platform::DirEntry& settle(size_t index);
+    // The check of the entry settled last: made here, at the first take, when no other thread
+    // made it. Rethrows what the check threw.
+    std::unique_ptr<TCheckedEntry> takeChecked(size_t index);
+
+private:
+    struct Queued;
+    struct FolderTask;
+    void work();
+    void advanceOrder(std::unique_lock<platform::Mutex>& lock);
+    void release(Queued* queued);
+    bool orderMayAdvance() const;
+    Queued* stepToCheck() const;
+    size_t uncheckedAhead(bool withCurrent) const;
+    bool wakeIdleWorker();
+    void wakeWorkerIfBacklogged();
+    void wakeReader();
+    void startWorker();
+    void checkFromBack(Queued& queued, TEntryChecker& checker);
+    void nameUpcomingFolders(std::unique_lock<platform::Mutex>& lock);
+    void readFolderAhead(std::unique_lock<platform::Mutex>& lock);
+    bool takeReadAhead(const std::string& path, FolderReadAhead& folder);
+
+    WalkOrder order_;  // advanced by one thread at a time: the one that set ordering_
+    const WalkOptions options_;
+    const size_t processors_;
+    std::atomic<int64_t> checkNanos_{0};  // how long a worker's check takes, on average
+    platform::Mutex mutex_;
+    platform::ConditionVariable workAvailable_;  // workers wait on it
+    platform::ConditionVariable walkerWakeUp_;  // the walker waits on it for a step
+    platform::ConditionVariable folderRead_;  // the walk waits on it for a folder a worker reads
+    std::vector<std::unique_ptr<Queued>> steps_;  // every step object; the ones below point here
+    std::vector<Queued*> spare_;
+    std::deque<Queued*> ahead_;  // read, not yet taken by the walker
+    size_t entriesAhead_ = 0;  // in ahead_
+    Queued* current_ = nullptr;  // the walker's step
+    bool ordering_ = false;
+    std::atomic<uint64_t> stepsRead_{0};  // so that the walker can see a step come without the lock
+    bool orderEnded_ = false;
+    std::exception_ptr orderError_;
+    std::atomic<bool> stopping_{false};
+    bool walkerAwaitsStep_ = false;
+    size_t idleWorkers_ = 0;
+    size_t wakeUpsPending_ = 0;  // idle workers woken that have not run yet
+    std::vector<platform::Thread> workers_;
+    // Folders read ahead of the walk, by their path; the ones still to read in the order named.
+    std::unordered_map<std::string, FolderTask> foldersAhead_;
+    std::deque<std::string> foldersToRead_;
+    std::vector<platform::DirBatch> spareBatches_;
+    std::vector<UpcomingFolder> upcoming_;  // of the thread reading the walk
+    std::unique_ptr<TEntryChecker> walkerChecker_;
+    const platform::DirEntry* walkersEntry_ = nullptr;  // settled for the walker to check
+    platform::DirEntry walkersCopy_;
+};
