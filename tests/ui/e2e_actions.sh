@@ -26,20 +26,10 @@ chmod 0444 "$file"
 content=$(sha256sum <"$file")
 streams() { getfattr --absolute-names -d -m '^user\.' "$file" 2>/dev/null | grep '^user\.' | cut -d= -f1 | sort | tr '\n' ' '; }
 
-"$program" "$data" >"$work/program.log" 2>&1 &
-pid=$!
-pids+=($pid)
-main=$(wait_window "$pid" "$title" 20) || fail "no window ($(cat "$work/program.log"))"
-sleep 1
+start_on "$data"
 
 # The search, and the only row selected.
-xdotool windowfocus --sync "$main"
-xdotool key --clearmodifiers alt+s
-sleep 1
-for _ in $(seq 100); do [ "$(visible_windows "$pid")" -le 1 ] && break; sleep 0.1; done
-xdotool windowfocus --sync "$main"
-xdotool key --clearmodifiers ctrl+Home space
-sleep 0.5
+search_and_select_first
 screenshot e2e_actions_selected.png
 
 # 1. Alt+E asks; Enter says yes.

@@ -24,20 +24,10 @@ setfattr -n user.Zone.Identifier \
     -v "$(printf '[ZoneTransfer]\r\nZoneId=3\r\nReferrerUrl=%s\r\nHostUrl=%s\r\n' "$referrer" "$host")" \
     "$file" 2>/dev/null || skip "the file system of $build does not take user. attributes"
 
-"$program" "$data" >"$work/program.log" 2>&1 &
-pid=$!
-pids+=($pid)
-main=$(wait_window "$pid" "$title" 20) || fail "no window ($(cat "$work/program.log"))"
-sleep 1
+start_on "$data"
 
 # The search, and the only row selected: its one stream is shown at once.
-xdotool windowfocus --sync "$main"
-xdotool key --clearmodifiers alt+s
-sleep 1
-for _ in $(seq 100); do [ "$(visible_windows "$pid")" -le 1 ] && break; sleep 0.1; done
-xdotool windowfocus --sync "$main"
-xdotool key --clearmodifiers ctrl+Home space
-sleep 0.5
+search_and_select_first
 screenshot e2e_origin.png
 
 # The origin's text sits at the lower right, beside the hex dump: click into it, select all, copy.

@@ -10,9 +10,8 @@
 #include <QProcess>
 #include <QTableView>
 
-#include <sys/xattr.h>
-
 #include "ModalAnswers.h"
+#include "TestFiles.h"
 #include "engine/mfsADS.h"
 #include "tests/support/MiniJson.h"
 #include "ui/ResultModel.h"
@@ -23,26 +22,6 @@ namespace {
 
 const QString CsvFilter = QStringLiteral("CSV für Tabellenkalkulationen (*.csv)");
 const QString JsonFilter = QStringLiteral("JSON Lines (*.jsonl)");
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-bool setStream(const QString& path, const char* name, const QByteArray& value)
-{
-    return setxattr(QFile::encodeName(path).constData(), name, value.constData(),
-                    static_cast<size_t>(value.size()), 0)
-           == 0;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The CSV file's records as Python's csv module reads them (UTF-8 with its byte-order mark).
 std::optional<minijson::Value> csvRecords(const QString& path)
@@ -99,16 +78,16 @@ void TestExport::initTestCase()
     folder_ = tree_.filePath("folder");
     oddName_ = tree_.filePath("Ümlaut, \"quoted\" =1+1.txt");
     writeFile(zoneFile_, QByteArray(3000, 'x'));
-    if (!setStream(zoneFile_, "user.Zone.Identifier",
-                   "[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=https://example.org/setup.exe\r\n"))
+    if (!trySetStream(zoneFile_, "user.Zone.Identifier",
+                      "[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=https://example.org/setup.exe\r\n"))
         QSKIP("this file system keeps no user. attributes");
-    QVERIFY(setStream(zoneFile_, "user.other", "12345"));
+    setStream(zoneFile_, "user.other", "12345");
     writeFile(curlFile_, QByteArray(100, 'y'));
-    QVERIFY(setStream(curlFile_, "user.xdg.origin.url", "http://127.0.0.1:8000/archive.tar.gz"));
+    setStream(curlFile_, "user.xdg.origin.url", "http://127.0.0.1:8000/archive.tar.gz");
     QVERIFY(QDir().mkdir(folder_));
-    QVERIFY(setStream(folder_, "user.note", "n"));
+    setStream(folder_, "user.note", "n");
     writeFile(oddName_, "z");
-    QVERIFY(setStream(oddName_, "user.kommentar", "Grüße"));
+    setStream(oddName_, "user.kommentar", "Grüße");
 }
 
 std::unique_ptr<TfrmQuarvent> TestExport::searched(const QString& folder)

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "ModalAnswers.h"
+#include "TestFiles.h"
 #include "engine/mfsADS.h"
 #include "tests/support/Unprivileged.h"
 #include "ui/FileActions.h"
@@ -36,22 +37,6 @@ const char* const PrivateBusMark = "QEN_TEST_PRIVATE_BUS";
 
 // File names are given their types by the system's MIME database (shared-mime-info).
 bool haveMimeDatabase() { return QFile::exists("/usr/share/mime/globs2"); }
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-void setStream(const QString& path, const char* name, const QByteArray& value)
-{
-    QVERIFY2(setxattr(QFile::encodeName(path).constData(), name, value.constData(),
-                      static_cast<size_t>(value.size()), 0)
-                 == 0,
-             qPrintable(path));
-}
 
 bool hasStream(const QString& path, const char* name)
 {

@@ -12,26 +12,13 @@
 #include <sys/stat.h>
 
 #include "ModalAnswers.h"
+#include "TestFiles.h"
 #include "ui/FolderMenuEntry.h"
 #include "ui/ProgramIdentity.h"
 #include "ui/ShellTree.h"
 #include "ui/Unit1.h"
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
 
 // The ids of the applications that GIO offers for folders.
 QStringList folderApplications()

@@ -17,6 +17,7 @@
 #include <sys/xattr.h>
 
 #include "ModalAnswers.h"
+#include "TestFiles.h"
 #include "dialogs/Dialog.h"
 #include "engine/TextCompare.h"
 #include "engine/mfsADS.h"
@@ -33,21 +34,6 @@
 namespace {
 
 const QByteArray zoneIdentifier = "[ZoneTransfer]\r\nZoneId=3\r\n";  // 26 bytes
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-void setStream(const QString& path, const char* name, const QByteArray& value)
-{
-    QVERIFY2(setxattr(QFile::encodeName(path).constData(), name, value.constData(),
-                      static_cast<size_t>(value.size()), 0)
-                 == 0,
-             qPrintable(path));
-}
 
 // Answers every modal message with OK and keeps its text.
 class MessageCatcher : public QObject {

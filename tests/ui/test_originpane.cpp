@@ -11,8 +11,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include <sys/xattr.h>
-
+#include "TestFiles.h"
 #include "hexdump/HexDump.h"
 #include "ui/OriginView.h"
 #include "ui/ResultModel.h"
@@ -21,20 +20,6 @@
 #include "ui/Unit1.h"
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-bool setStream(const QString& path, const char* name, const QByteArray& value)
-{
-    return setxattr(QFile::encodeName(path).constData(), name, value.constData(),
-                    static_cast<size_t>(value.size()), 0)
-           == 0;
-}
 
 QByteArray utf16WithBom(const QString& text)
 {
@@ -80,7 +65,7 @@ void TestOriginPane::initTestCase()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
     const QString probe = tree_.filePath("probe");
     writeFile(probe, "x");
-    if (!setStream(probe, "user.probe", "1"))
+    if (!trySetStream(probe, "user.probe", "1"))
         QSKIP("this file system keeps no user. attributes");
     QVERIFY(QFile::remove(probe));
 }
@@ -93,7 +78,7 @@ std::unique_ptr<TfrmQuarvent> TestOriginPane::windowOn(const QList<QPair<const c
     const QString file = folder + "/setup (1).exe";
     writeFile(file, "MZ the program");
     for (const auto& [name, value] : streams)
-        if (!setStream(file, name, value))
+        if (!trySetStream(file, name, value))
             return nullptr;
     auto w = std::make_unique<TfrmQuarvent>(QStringList{folder});
     w->show();

@@ -15,6 +15,7 @@
 #include <sys/xattr.h>
 
 #include "ModalAnswers.h"
+#include "TestFiles.h"
 #include "engine/mfsADS.h"
 #include "ui/ResultModel.h"
 #include "ui/ShellTree.h"
@@ -25,26 +26,6 @@ namespace {
 
 // Bytes no text reader would pass on unchanged: a NUL, CR LF, a lone CR, high bytes.
 const QByteArray zoneBytes = QByteArray("[ZoneTransfer]\r\nZoneId=3\r\n\0\xFF\xFE\r\x80 end", 34);
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool setStream(const QString& path, const char* name, const QByteArray& value)
-{
-    return setxattr(QFile::encodeName(path).constData(), name, value.constData(),
-                    static_cast<size_t>(value.size()), 0)
-           == 0;
-}
 
 // The attribute's value, or null when the file has no such attribute.
 QByteArray streamValue(const QString& path, const char* name)
@@ -94,7 +75,7 @@ void TestStreamMenu::initTestCase()
     SetCountdownTickForTesting(200);
     QTemporaryDir probe;
     writeFile(probe.filePath("probe"), "x");
-    if (!setStream(probe.filePath("probe"), "user.probe", "1"))
+    if (!trySetStream(probe.filePath("probe"), "user.probe", "1"))
         QSKIP("this file system keeps no user. attributes");
 }
 
@@ -155,7 +136,7 @@ void TestStreamMenu::menuOffersItsItemsForASelectedLine()
     QTemporaryDir tree;
     const QString file = tree.filePath("file.txt");
     writeFile(file, "data");
-    QVERIFY(setStream(file, "user.Zone.Identifier", zoneBytes));
+    setStream(file, "user.Zone.Identifier", zoneBytes);
     auto w = searched(tree.path());
     QVERIFY(w);
     StreamMenu* menu = w->streamMenu();
@@ -175,8 +156,8 @@ void TestStreamMenu::savesTheExactBytes()
     QTemporaryDir tree, out;
     const QString file = tree.filePath("setup (1).exe");
     writeFile(file, "MZ the program");
-    QVERIFY(setStream(file, "user.Zone.Identifier", zoneBytes));
-    QVERIFY(setStream(file, "user.other", "other stream"));
+    setStream(file, "user.Zone.Identifier", zoneBytes);
+    setStream(file, "user.other", "other stream");
     QVERIFY(chmod(QFile::encodeName(file).constData(), 0444) == 0);
     auto w = searched(tree.path());
     QVERIFY(w);
@@ -215,7 +196,7 @@ void TestStreamMenu::replacesOnlyAfterTheQuestion()
     QTemporaryDir tree, out;
     const QString file = tree.filePath("file.txt");
     writeFile(file, "data");
-    QVERIFY(setStream(file, "user.Zone.Identifier", zoneBytes));
+    setStream(file, "user.Zone.Identifier", zoneBytes);
     const QString target = out.filePath("there.txt");
     writeFile(target, "the user's own file");
     auto w = searched(tree.path());
@@ -243,7 +224,7 @@ void TestStreamMenu::neverOverTheStreamsOwnFile()
     QTemporaryDir tree;
     const QString file = tree.filePath("file.txt");
     writeFile(file, "the file's own data");
-    QVERIFY(setStream(file, "user.Zone.Identifier", zoneBytes));
+    setStream(file, "user.Zone.Identifier", zoneBytes);
     auto w = searched(tree.path());
     QVERIFY(w);
     QVERIFY(selectLine(*w, file, "Zone.Identifier"));
@@ -265,10 +246,10 @@ void TestStreamMenu::deletesOneStreamAndTheRowFollows()
     const QString first = tree.filePath("a.txt");
     const QString file = tree.filePath("b read only.txt");
     writeFile(first, "a");
-    QVERIFY(setStream(first, "user.Zone.Identifier", zoneBytes));
+    setStream(first, "user.Zone.Identifier", zoneBytes);
     writeFile(file, "the file's own data");
-    QVERIFY(setStream(file, "user.Zone.Identifier", zoneBytes));
-    QVERIFY(setStream(file, "user.other", "other stream"));
+    setStream(file, "user.Zone.Identifier", zoneBytes);
+    setStream(file, "user.other", "other stream");
     QVERIFY(chmod(QFile::encodeName(file).constData(), 0444) == 0);
     auto w = searched(tree.path());
     QVERIFY(w);
@@ -310,7 +291,7 @@ void TestStreamMenu::lastStreamTakesTheRowOutOfTheList()
     const QString a = tree.filePath("a.txt"), b = tree.filePath("b.txt"), c = tree.filePath("c.txt");
     for (const QString& file : {a, b, c}) {
         writeFile(file, "data");
-        QVERIFY(setStream(file, "user.Zone.Identifier", zoneBytes));
+        setStream(file, "user.Zone.Identifier", zoneBytes);
     }
     auto w = searched(tree.path());
     QVERIFY(w);
@@ -349,8 +330,8 @@ void TestStreamMenu::declinedOrFailedDeletion()
     QTemporaryDir tree;
     const QString file = tree.filePath("file.txt");
     writeFile(file, "data");
-    QVERIFY(setStream(file, "user.Zone.Identifier", zoneBytes));
-    QVERIFY(setStream(file, "user.other", "other"));
+    setStream(file, "user.Zone.Identifier", zoneBytes);
+    setStream(file, "user.other", "other");
     auto w = searched(tree.path());
     QVERIFY(w);
     QVERIFY(selectLine(*w, file, "Zone.Identifier"));

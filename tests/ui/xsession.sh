@@ -57,6 +57,25 @@ wait_window() {
 visible_windows() { xdotool search --onlyvisible --pid "$1" --name '.' 2>/dev/null | wc -l; }
 focused_title() { xdotool getwindowfocus getwindowname 2>/dev/null; }
 screenshot() { import -window root "$build/$1" 2>/dev/null || echo "note: no screenshot $1"; }
+# Starts the program on folder $1 and waits for its main window: the process in $pid, the window
+# in $main.
+start_on() {
+    "$program" "$1" >"$work/program.log" 2>&1 &
+    pid=$!
+    pids+=($pid)
+    main=$(wait_window "$pid" "$title" 20) || fail "no window ($(cat "$work/program.log"))"
+    sleep 1
+}
+# Runs the search with Alt+S, waits for the progress window to go, and selects the first row.
+search_and_select_first() {
+    xdotool windowfocus --sync "$main"
+    xdotool key --clearmodifiers alt+s
+    sleep 1
+    for _ in $(seq 100); do [ "$(visible_windows "$pid")" -le 1 ] && break; sleep 0.1; done
+    xdotool windowfocus --sync "$main"
+    xdotool key --clearmodifiers ctrl+Home space
+    sleep 0.5
+}
 # Waits up to $2 seconds for process $1 to end; its exit code in $exit_code.
 wait_exit() {
     for _ in $(seq $(($2 * 10))); do
