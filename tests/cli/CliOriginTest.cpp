@@ -11,6 +11,7 @@
 
 #include "CliProcess.h"
 #include "tests/support/MiniJson.h"
+#include "tests/support/TabFields.h"
 
 namespace {
 
@@ -26,16 +27,6 @@ std::string utf16le(const std::string& ascii)
     std::string out = "\xFF\xFE";
     for (const char c : ascii)
         out += std::string{c, '\0'};
-    return out;
-}
-
-std::vector<std::string> tabFields(const std::string& line)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-        out.push_back(line.substr(start, tab - start));
-    out.push_back(line.substr(start));
     return out;
 }
 

@@ -23,6 +23,7 @@
 #include "CliProcess.h"
 #include "tests/support/MiniJson.h"
 #include "tests/support/SambaValues.h"
+#include "tests/support/TabFields.h"
 
 namespace {
 
@@ -31,16 +32,6 @@ using clitest::TempTree;
 
 // 26 bytes, as browsers write it.
 const std::string zoneText = "[ZoneTransfer]\r\nZoneId=3\r\n";
-
-std::vector<std::string> fields(const std::string& line)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-        out.push_back(line.substr(start, tab - start));
-    out.push_back(line.substr(start));
-    return out;
-}
 
 std::string baseName(const std::string& path)
 {
@@ -53,7 +44,7 @@ std::vector<std::string> listedNames(const RunResult& r)
 {
     std::vector<std::string> names;
     for (const std::string& line : r.outLines())
-        names.push_back(baseName(fields(line)[0]));
+        names.push_back(baseName(tabFields(line)[0]));
     return names;
 }
 
@@ -99,7 +90,7 @@ TEST_F(CliRun, ListsEachEntryWithTheColumnTexts)
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::map<std::string, std::vector<std::string>> rows;
     for (const std::string& line : r.outLines()) {
-        const std::vector<std::string> f = fields(line);
+        const std::vector<std::string> f = tabFields(line);
         ASSERT_EQ(f.size(), 5u) << line;
         EXPECT_TRUE(std::regex_match(f[1], std::regex(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d)"))) << line;
         rows[f[0]] = {f[2], f[3], f[4]};
@@ -124,7 +115,7 @@ TEST_F(CliRun, StreamsOfOneEntryAreJoinedInOneField)
     TempTree::attribute(f, samba::streamAttribute("extra"), samba::streamValue("123"));
     const RunResult r = t.run({t.tree});
     ASSERT_EQ(r.outLines().size(), 1u);
-    const std::string streams = fields(r.outLines()[0])[4];
+    const std::string streams = tabFields(r.outLines()[0])[4];
     EXPECT_TRUE(streams == "Zone.Identifier (26) extra (3)" || streams == "extra (3) Zone.Identifier (26)")
         << streams;
 }
@@ -264,7 +255,7 @@ TEST_F(CliRun, OddNamesStayOneLineAndValidJson)
     ASSERT_EQ(text.outLines().size(), names.size()) << text.out;
     std::set<std::string> shown;
     for (const std::string& line : text.outLines()) {
-        const std::vector<std::string> f = fields(line);
+        const std::vector<std::string> f = tabFields(line);
         ASSERT_EQ(f.size(), 5u) << line;
         shown.insert(baseName(f[0]));
         EXPECT_EQ(f[4], "s#1tream (2)");

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "support/TabFields.h"
 #include "support/WinProcess.h"
 
 namespace {
@@ -28,16 +29,6 @@ std::vector<std::string> lines(const std::string& text)
     return out;
 }
 
-std::vector<std::string> fields(const std::string& line)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-        out.push_back(line.substr(start, tab - start));
-    out.push_back(line.substr(start));
-    return out;
-}
-
 std::string baseName(std::string path)
 {
     if (!path.empty() && path.back() == '\\')
@@ -50,7 +41,7 @@ std::vector<std::string> listedNames(const Result& r)
 {
     std::vector<std::string> names;
     for (const std::string& line : lines(r.out))
-        names.push_back(baseName(fields(line)[0]));
+        names.push_back(baseName(tabFields(line)[0]));
     return names;
 }
 
@@ -216,7 +207,7 @@ TEST_F(CliScanWindows, ListsEachEntryWithTheColumnTexts)
     EXPECT_EQ(r.exitCode, 0u) << r.err;
     std::map<std::string, std::vector<std::string>> rows;
     for (const std::string& line : lines(r.out)) {
-        const std::vector<std::string> f = fields(line);
+        const std::vector<std::string> f = tabFields(line);
         ASSERT_EQ(f.size(), 5u) << line;
         rows[f[0]] = {f[2], f[3], f[4]};
     }
