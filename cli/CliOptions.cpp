@@ -46,6 +46,7 @@ constexpr FlagSpec flagSpecs[] = {
     {"--no-recurse", &CliOptions::recurse, false},
     {"--no-hidden", &CliOptions::hidden, false},
     {"--remove-zone-identifier", &CliOptions::removeZoneIdentifier, true},
+    {"--sidecars", &CliOptions::sidecars, true},
 };
 
 // Options with a value; `apply` returns an error text, empty when the value was taken.
@@ -267,6 +268,12 @@ Suche:
   --threads N         die Streams mit N Threads abfragen (Voreinstellung: nach
                       der Zahl der Prozessoren); das Ergebnis ist mit jeder
                       Anzahl dasselbe
+  --sidecars          Begleitdateien einbeziehen: eine gewöhnliche Datei
+                      NAME:Zone.Identifier, die Windows beim Kopieren in ein
+                      Linux-Dateisystem des WSL neben NAME legt, gilt als
+                      Stream Zone.Identifier von NAME (fehlt NAME, als
+                      eigener Treffer); auch für --dump, --extract und
+                      --remove-zone-identifier
 
 Aktionen:
   --remove-zone-identifier

@@ -36,6 +36,7 @@ struct CliOptions {
 
     bool removeZoneIdentifier = false;
     unsigned threads = 0;  // 0: the scan chooses
+    bool sidecars = false;  // WSL's NAME:Zone.Identifier files as streams
 
     std::string dumpPath;
     std::string extractPath;

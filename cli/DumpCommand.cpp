@@ -36,7 +36,7 @@ int runDump(const CliOptions& options, std::ostream& out, std::ostream& err)
     if (options.streamName) {
         std::string problem;
         const std::optional<TStreamRecord> stream =
-            findStream(options.dumpPath, *options.streamName, problem);
+            findStream(options.dumpPath, *options.streamName, options.sidecars, problem);
         if (!stream) {
             err << "qenads-cli: " << problem << '\n';
             return 2;

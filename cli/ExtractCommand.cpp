@@ -38,7 +38,8 @@ bool writeToOutput(const std::string& object, const TStreamRecord& stream, std::
 int runExtract(const CliOptions& options, std::ostream& out, std::ostream& err)
 {
     std::string problem;
-    const std::optional<TStreamRecord> stream = findStream(options.extractPath, *options.streamName, problem);
+    const std::optional<TStreamRecord> stream =
+        findStream(options.extractPath, *options.streamName, options.sidecars, problem);
     if (!stream) {
         err << "qenads-cli: " << problem << '\n';
         return 2;

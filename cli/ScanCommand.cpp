@@ -79,6 +79,7 @@ myFFRecr criteriaFrom(const CliOptions& o, std::vector<std::string>& folders)
     criteria.RecurseDirs = o.recurse;
     criteria.DoHidden = o.hidden;
     criteria.Threads = o.threads;
+    criteria.Sidecars = o.sidecars;
     criteria.Folders = &folders;
     return criteria;
 }

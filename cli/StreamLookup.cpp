@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "engine/SidecarStreams.h"
 #include "platform/FileSystem.h"
+#include "platform/SidecarFile.h"
 
 namespace cli {
 
@@ -19,10 +21,11 @@ std::string rawStreamName(const std::string& name)
 
 // The platform name names exactly one stream; a raw or display name names every spelling of
 // that stream there is.
-std::vector<TStreamRecord> streamsNamed(const std::string& objectPath, const std::string& name)
+std::vector<TStreamRecord> streamsNamed(const std::string& objectPath, const std::string& name,
+                                        bool withSidecars)
 {
     TADSObject ads;
-    if (!ads.ReadStreams(objectPath))
+    if (!ReadStreamsOf(objectPath, withSidecars || platform::isSidecarPlatformName(name), ads))
         return {};
     for (const TStreamRecord& stream : ads.Streams)
         if (stream.PlatformName == name)
@@ -36,10 +39,11 @@ std::vector<TStreamRecord> streamsNamed(const std::string& objectPath, const std
 
 }  // namespace
 
-std::optional<TStreamRecord> findStream(const std::string& path, const std::string& name,
+std::optional<TStreamRecord> findStream(const std::string& path, const std::string& name, bool withSidecars,
                                         std::string& problem)
 {
-    const std::vector<TStreamRecord> named = streamsNamed(platform::withoutTrailingSeparator(path), name);
+    const std::vector<TStreamRecord> named =
+        streamsNamed(platform::withoutTrailingSeparator(path), name, withSidecars);
     if (named.size() == 1)
         return named.front();
     if (named.empty()) {

@@ -10,9 +10,10 @@
 
 namespace cli {
 
-// The stream `name` of the file or folder `path`; none, with a message for the user in
-// `problem`, when the path or the stream does not exist or the name fits more than one stream.
-std::optional<TStreamRecord> findStream(const std::string& path, const std::string& name,
+// The stream `name` of the file or folder `path`, among those of its sidecar files too with
+// `withSidecars` or when `name` is a sidecar's platform name; none, with a message for the user
+// in `problem`, when the path or the stream does not exist or the name fits more than one stream.
+std::optional<TStreamRecord> findStream(const std::string& path, const std::string& name, bool withSidecars,
                                         std::string& problem);
 
 }  // namespace cli

@@ -1,7 +1,9 @@
 #include "engine/StreamActions.h"
 
+#include <algorithm>
 #include <new>
 
+#include "engine/SidecarStreams.h"
 #include "platform/AtomicFile.h"
 #include "platform/NamedStream.h"
 
@@ -22,8 +24,11 @@ bool SaveStream(const std::string& objectPath, const std::string& platformName, 
 
 bool RemoveStream(TFileObject& entry, const std::string& platformName, std::string& error)
 {
+    // An entry that shows sidecar streams was found by a scan that looked for them.
+    const bool withSidecars = std::any_of(entry.Streams.begin(), entry.Streams.end(), IsSidecarStream);
     const bool removed = platform::deleteNamedStream(entry.ObjectPath(), platformName, error);
     TADSObject ads;
-    entry.Streams = ads.ReadStreams(entry.ObjectPath()) ? ads.Streams : std::vector<TStreamRecord>();
+    entry.Streams =
+        ReadStreamsOf(entry.ObjectPath(), withSidecars, ads) ? ads.Streams : std::vector<TStreamRecord>();
     return removed;
 }

@@ -124,7 +124,8 @@ void TADSObject::Clear()
 
 void TADSObject::AddStream(TStreamRecord rec)
 {
-    rec.TypeName = StreamTypeName(rec.StreamId);
+    if (rec.TypeName.empty())
+        rec.TypeName = StreamTypeName(rec.StreamId);
     Streams.push_back(std::move(rec));
     ++Count;
 }

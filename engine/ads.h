@@ -22,10 +22,11 @@ struct TStreamRecord {
     int64_t Size = 0;
     std::string RawName;  // as the header gives it, e.g. ":Zone.Identifier:$DATA"
     // The exact name the platform listed the stream under, by which it is read and deleted: the
-    // raw name on Windows, the `user.` attribute on POSIX (two attributes may share a raw name).
+    // raw name on Windows, the `user.` attribute on POSIX (two attributes may share a raw name),
+    // "./" and the file's name for a WSL sidecar file (platform/SidecarFile.h).
     std::string PlatformName;
     std::string Name;  // RawName without ":" and ":$DATA", control characters as "#%d"
-    std::string TypeName;  // StreamTypeName(StreamId), 14 characters
+    std::string TypeName;  // StreamTypeName(StreamId) unless given, 14 characters
 };
 
 // The 14-character type text of a stream id ("alternate data" for 4, "unbekannt     " beyond 9).

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/DateValue.h"
+#include "engine/SidecarStreams.h"
 #include "engine/TextCompare.h"
 #include "platform/Threads.h"
 #include "tools/qenTools.h"
@@ -80,9 +81,16 @@ struct Hit final : TCheckedEntry {
 // thread: a folder entry names the subfolder, "." and ".." name nothing.
 class StreamCheck final : public TEntryChecker {
 public:
+    explicit StreamCheck(bool sidecars) : sidecars_(sidecars) {}
+
     std::unique_ptr<TCheckedEntry> Check(const std::string& Path, const platform::DirEntry& Entry) override
     {
-        if (Entry.isDotOrDotDot() || !ads_.ReadStreams(platform::ObjectRef(Entry)))
+        if (Entry.isDotOrDotDot())
+            return nullptr;
+        bool found = ads_.ReadStreams(platform::ObjectRef(Entry));
+        if (sidecars_ && Entry.isRegularFile())
+            found = AddSidecarStreams(Entry, Entry.name(), ads_) || found;
+        if (!found)
             return nullptr;
         const bool folder = Entry.isDirectory();
         const platform::ObjectInfo info{Entry.attributes(), folder ? 0 : Entry.size(), Entry.lastWriteTime()};
@@ -95,6 +103,7 @@ public:
     }
 
 private:
+    const bool sidecars_;
     TADSObject ads_;
 };
 
@@ -148,7 +157,7 @@ void Tmfs::Scan(myFFRecr Criteria)
     };
     walker.SetCmpPatternCase(Criteria.CmpPatternCase);
     walker.OnStartFolder = [this](TMyFF&, const std::string& folder) { ExamineStartFolder(folder); };
-    walker.NewChecker = [] { return std::make_unique<StreamCheck>(); };
+    walker.NewChecker = [sidecars = Criteria.Sidecars] { return std::make_unique<StreamCheck>(sidecars); };
     walker.Threads = Criteria.Threads > 0 ? Criteria.Threads : ScanThreads();
 
     if (!Criteria.Folders)

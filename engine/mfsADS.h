@@ -85,6 +85,8 @@ struct myFFRecr {
     // Threads that query entries for streams; 0: as many as pay on this machine (ScanThreads).
     // The results are the same with any number.
     unsigned Threads = 0;
+    // WSL sidecar files NAME:Zone.Identifier as Zone.Identifier streams (SidecarStreams.h).
+    bool Sidecars = false;
 };
 
 class Tmfs;

@@ -3,7 +3,9 @@
 // guessed again from what is shown: on Windows the raw name such as ":Zone.Identifier:$DATA",
 // which appended to the object's path is the stream path; on POSIX the `user.` attribute, in
 // the spelling it was found in (`user.NAME` or Samba's `user.DosStream.NAME:$DATA`; the data of
-// the latter is read as Samba's clients see it, without the NUL Samba stores after it).
+// the latter is read as Samba's clients see it, without the NUL Samba stores after it). A WSL
+// sidecar file stands for a stream under the name sidecarPlatformName gives (SidecarFile.h): it
+// is read and removed as that file, never followed when it is a link.
 #pragma once
 
 #include <cstddef>

@@ -27,7 +27,7 @@ QString SearchRun::folderProblem(const std::string& folder)
     return {};
 }
 
-QString SearchRun::run(Tmfs& store, const std::string& folder)
+QString SearchRun::run(Tmfs& store, const std::string& folder, bool sidecars)
 {
     store_ = &store;
     ProgressCount = 0;
@@ -48,6 +48,7 @@ QString SearchRun::run(Tmfs& store, const std::string& folder)
     std::vector<std::string> folders{folder};
     myFFRecr criteria;
     criteria.Folders = &folders;
+    criteria.Sidecars = sidecars;
     store.OnFound = [this](Tmfs& sender, const std::string& path, const platform::DirEntry&) {
         ScanProgress(sender, path);
     };

@@ -22,9 +22,10 @@ public:
     // Why `folder` cannot be searched, in the words of the notice; empty when it can.
     static QString folderProblem(const std::string& folder);
 
-    // Scans every file and folder below `folder`, hidden ones included, into `store`. Answers the
-    // text of the error that ended the scan, empty when it ran to its end or was stopped.
-    QString run(Tmfs& store, const std::string& folder);
+    // Scans every file and folder below `folder`, hidden ones included, into `store`, with WSL
+    // sidecar files as streams when `sidecars` is set. Answers the text of the error that ended
+    // the scan, empty when it ran to its end or was stopped.
+    QString run(Tmfs& store, const std::string& folder, bool sidecars);
     // Asks a running scan to stop at its next entry.
     void cancel();
 

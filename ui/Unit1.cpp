@@ -92,6 +92,15 @@ void TfrmQuarvent::buildMenu()
     iShowFiles->setCheckable(true);
     connect(iShowFiles, &QAction::triggered, this, &TfrmQuarvent::iShowFilesClick);
     iProgramm->addSeparator();
+    iSidecars = iProgramm->addAction(QStringLiteral("Begleitdateien einbeziehen"));
+    iSidecars->setStatusTip(QStringLiteral(
+        "Dateien NAME:Zone.Identifier, die Windows (WSL) neben NAME legt, bei der nächsten Suche als "
+        "Stream von NAME zeigen"));
+    iSidecars->setCheckable(true);
+#ifdef Q_OS_WIN
+    iSidecars->setVisible(false);  // a colon in a name names a stream there: no sidecar files
+#endif
+    iProgramm->addSeparator();
     iExport = iProgramm->addAction(QStringLiteral("Ergebnisse exportieren \u2026"));
     iExport->setStatusTip(
         QStringLiteral("Die Liste, wie sie sortiert ist, als CSV oder JSON Lines speichern"));
@@ -314,6 +323,7 @@ void TfrmQuarvent::FormCreate(const QStringList& arguments)
     iShowFiles->setChecked(JamShellTree1->ShowFiles());
     iExplorer->setChecked(desktop_->folderMenuEntryExists());
     iShowHint->setChecked(settings.ShowHint);
+    iSidecars->setChecked(settings.Sidecars);
     pnl1->setHidden(!settings.F2);
 
     const int treeWidth = std::max(settings.ShellTreeWidth, pnl1->minimumWidth());
@@ -342,6 +352,7 @@ void TfrmQuarvent::saveSettings()
     settings.F2 = !pnl1->isHidden();
     settings.ShellTreeWidth = pnl1->width();
     settings.Pnl2 = pnl2->height();
+    settings.Sidecars = iSidecars->isChecked();
     // Neither may a settings file that cannot be written keep the window from closing.
     try {
         saveWindowSettings(settingsFilePath(), settings);
@@ -397,7 +408,7 @@ void TfrmQuarvent::Button1Click()
     auto fresh = std::make_unique<Tmfs>();
     model_->setStore(fresh.get());
     mfs1 = std::move(fresh);
-    const QString error = search_.run(*mfs1, folder);
+    const QString error = search_.run(*mfs1, folder, iSidecars->isChecked());
 
     if (closeAfterWork_) {
         close();

@@ -70,6 +70,7 @@ public:
     THexDump* hexDump() const { return HexDump1; }
     OriginView* originView() const { return OriginView1; }
     ShellTree* folderTree() const { return JamShellTree1; }
+    QAction* sidecarsOption() const { return iSidecars; }
     QWidget* folderPanel() const { return pnl1; }
     QWidget* lowerPane() const { return pnl2; }
     FileActions* fileActions() const { return actions_; }
@@ -132,6 +133,7 @@ private:
     QAction* iExplorer = nullptr;
     QAction* iExpand = nullptr;
     QAction* iShowFiles = nullptr;
+    QAction* iSidecars = nullptr;  // "Begleitdateien einbeziehen"
     QAction* iClose = nullptr;
     QAction* iShowExpl = nullptr;
     QAction* iShowHint = nullptr;

@@ -108,6 +108,7 @@ WindowSettings readWindowSettings(const TMemIniFile& Ini, const WindowSettings& 
     result.ShowHint = Ini.ReadBool(Form1, QStringLiteral("ShowHint"), Current.ShowHint);
     result.F2 = Ini.ReadBool(Form1, QStringLiteral("F2"), Current.F2);
     result.Pnl2 = Ini.ReadInteger(Form1, QStringLiteral("pnl2"), Current.Pnl2);
+    result.Sidecars = Ini.ReadBool(Form1, QStringLiteral("Sidecars"), Current.Sidecars);
     return result;
 }
 
@@ -123,6 +124,7 @@ void writeWindowSettings(TMemIniFile& Ini, const WindowSettings& Settings)
     Ini.WriteBool(Form1, QStringLiteral("F2"), Settings.F2);
     Ini.WriteInteger(Form1, QStringLiteral("ShellTreeWidth"), Settings.ShellTreeWidth);
     Ini.WriteInteger(Form1, QStringLiteral("pnl2"), Settings.Pnl2);
+    Ini.WriteBool(Form1, QStringLiteral("Sidecars"), Settings.Sidecars);
 }
 
 WindowSettings loadWindowSettings(const QString& FileName, const WindowSettings& Current,

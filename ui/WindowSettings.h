@@ -27,6 +27,7 @@ struct WindowSettings {
     bool F2 = true;  // "F2": the folder panel is visible
     int ShellTreeWidth = 0;  // "ShellTreeWidth": the folder tree's width
     int Pnl2 = 200;  // "pnl2": the lower pane's height
+    bool Sidecars = false;  // "Sidecars": searches take WSL sidecar files as streams
 
     QRect bounds() const { return QRect(Left, Top, Width, Height); }
 };
@@ -43,8 +44,8 @@ QString settingsFilePath();
 // Current's bounds (a monitor may have gone since the last run).
 WindowSettings readWindowSettings(const TMemIniFile& Ini, const WindowSettings& Current,
                                   const QList<QRect>& Screens);
-// Puts the eight keys into Ini in the order a new file lists them: Bounds, Path,
-// ShellTreeExpand, ShellTreeFiles, ShowHint, F2, ShellTreeWidth, pnl2. Bounds reads
+// Puts the keys into Ini in the order a new file lists them: Bounds, Path, ShellTreeExpand,
+// ShellTreeFiles, ShowHint, F2, ShellTreeWidth, pnl2, then our own Sidecars. Bounds reads
 // "left;top;width;height;state;" with the height rounded down to a multiple of 4.
 void writeWindowSettings(TMemIniFile& Ini, const WindowSettings& Settings);
 

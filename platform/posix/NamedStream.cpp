@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/SidecarFile.h"
 #include "platform/posix/RelativeXattr.h"
 #include "platform/posix/StreamNames.h"
 
@@ -75,21 +76,18 @@ private:
     std::string procPath_;
 };
 
-}  // namespace
-
-ReadResult readFileContent(const std::string& path, std::vector<unsigned char>& out, size_t limit)
+// At most `limit` bytes of the regular file open at `fd` (-1: none) into `out`, which is empty.
+ReadResult readOpenFile(int fd, std::vector<unsigned char>& out, size_t limit)
 {
-    out.clear();
-    FdCloser file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     struct stat st;
-    if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return ReadResult::Failed;
     try {
         const size_t wanted = std::min<uint64_t>(static_cast<uint64_t>(st.st_size), limit);
         out.resize(wanted);
         size_t got = 0;
         while (got < wanted) {
-            ssize_t n = pread(file.fd, out.data() + got, wanted - got, static_cast<off_t>(got));
+            ssize_t n = pread(fd, out.data() + got, wanted - got, static_cast<off_t>(got));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
@@ -109,10 +107,111 @@ ReadResult readFileContent(const std::string& path, std::vector<unsigned char>& 
     return static_cast<uint64_t>(st.st_size) > limit ? ReadResult::Truncated : ReadResult::Ok;
 }
 
+// The folder of the object a sidecar stream is listed for: where the sidecar file lies.
+int openFolderOf(const std::string& objectPath)
+{
+    const size_t slash = objectPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : objectPath.substr(0, slash);
+    return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+const char* sidecarName(const std::string& platformName) { return platformName.c_str() + 2; }
+
+// The sidecar file opened for reading, a link not followed (-1 then, ELOOP) and a FIFO not
+// waited for; whether it is a regular file is for the reader to check.
+int openSidecar(const std::string& objectPath, const std::string& platformName)
+{
+    const FdCloser folder{openFolderOf(objectPath)};
+    if (folder.fd < 0)
+        return -1;
+    return openat(folder.fd, sidecarName(platformName),
+                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+std::string notRegularReason(mode_t mode)
+{
+    return S_ISLNK(mode) ? "Ist eine symbolische Verknüpfung" : "Ist keine gewöhnliche Datei";
+}
+
+bool copySidecar(const std::string& objectPath, const std::string& platformName, const ByteSink& sink,
+                 std::string& error)
+{
+    const FdCloser file{openSidecar(objectPath, platformName)};
+    struct stat st;
+    if (file.fd < 0 || fstat(file.fd, &st) != 0) {
+        error = errno == ELOOP ? notRegularReason(S_IFLNK) : std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = notRegularReason(st.st_mode);
+        return false;
+    }
+    unsigned char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = read(file.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (!sink(std::span<const unsigned char>(buffer, static_cast<size_t>(n))))
+            return false;
+    }
+}
+
+// Removes the sidecar file through its folder, opened once: only while the name still stands for
+// the regular file examined through a handle that did not follow a link. The object the stream
+// is listed for is not touched; its mode does not matter, only the folder's.
+bool deleteSidecar(const std::string& objectPath, const std::string& platformName, std::string& error)
+{
+    const FdCloser folder{openFolderOf(objectPath)};
+    const char* name = sidecarName(platformName);
+    const FdCloser file{folder.fd < 0 ? -1 : openat(folder.fd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+    struct stat st;
+    if (file.fd < 0 || fstat(file.fd, &st) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = notRegularReason(st.st_mode);
+        return false;
+    }
+    // POSIX removes names only: the last look at the name before it goes is as close as it gets.
+    struct stat now;
+    if (fstatat(folder.fd, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != st.st_dev
+        || now.st_ino != st.st_ino) {
+        error = "Die Begleitdatei wurde inzwischen ersetzt";
+        return false;
+    }
+    if (unlinkat(folder.fd, name, 0) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ReadResult readFileContent(const std::string& path, std::vector<unsigned char>& out, size_t limit)
+{
+    out.clear();
+    FdCloser file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    return readOpenFile(file.fd, out, limit);
+}
+
 ReadResult readNamedStream(const std::string& objectPath, const std::string& platformName,
                            std::vector<unsigned char>& out, size_t limit)
 {
     out.clear();
+    if (isSidecarPlatformName(platformName)) {
+        const FdCloser file{openSidecar(objectPath, platformName)};
+        return readOpenFile(file.fd, out, limit);
+    }
     if (!posix::isStreamAttribute(platformName))
         return ReadResult::Failed;
     try {
@@ -132,6 +231,8 @@ ReadResult readNamedStream(const std::string& objectPath, const std::string& pla
 bool copyNamedStream(const std::string& objectPath, const std::string& platformName, const ByteSink& sink,
                      std::string& error)
 {
+    if (isSidecarPlatformName(platformName))
+        return copySidecar(objectPath, platformName, sink, error);
     if (!posix::isStreamAttribute(platformName)) {
         error = std::strerror(EINVAL);
         return false;
@@ -155,6 +256,8 @@ bool copyNamedStream(const std::string& objectPath, const std::string& platformN
 
 bool deleteNamedStream(const std::string& objectPath, const std::string& platformName, std::string& error)
 {
+    if (isSidecarPlatformName(platformName))
+        return deleteSidecar(objectPath, platformName, error);
     if (!posix::isStreamAttribute(platformName)) {
         error = std::strerror(EINVAL);
         return false;

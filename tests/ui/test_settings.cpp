@@ -179,7 +179,8 @@ void SettingsTest::newFileKeyOrderAndBoundsText()
                                                 "ShowHint=1\n"
                                                 "F2=0\n"
                                                 "ShellTreeWidth=250\n"
-                                                "pnl2=180\n"));
+                                                "pnl2=180\n"
+                                                "Sidecars=0\n"));  // ours, after the eight
 
     s.WindowState = WindowSettings::Maximized;
     QVERIFY(saveWindowSettings(fileName, s));
