@@ -7,8 +7,7 @@
 #include <QListWidget>
 #include <QTableView>
 
-#include <sys/xattr.h>
-
+#include "TestFiles.h"
 #include "engine/mfsADS.h"
 #include "hexdump/HexDump.h"
 #include "ui/IniFile.h"
@@ -24,17 +23,6 @@ private slots:
     void theMenuItemTakesSidecarsIntoTheNextSearchAndIsKept();
 };
 
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-}  // namespace
-
 void TestSidecars::theMenuItemTakesSidecarsIntoTheNextSearchAndIsKept()
 {
     QTemporaryDir config, dir;
@@ -47,7 +35,7 @@ void TestSidecars::theMenuItemTakesSidecarsIntoTheNextSearchAndIsKept()
     writeFile(tool + QStringLiteral(":Zone.Identifier"), zone);
     const QString tagged = dir.filePath(QStringLiteral("tagged"));
     writeFile(tagged, "t");
-    if (setxattr(QFile::encodeName(tagged).constData(), "user.comment", "x", 1, 0) != 0)
+    if (!trySetStream(tagged, "user.comment", "x"))
         QSKIP("this file system keeps no user. attributes");
 
     {
