@@ -7,6 +7,7 @@
 #include "engine/DateValue.h"
 #include "engine/SidecarStreams.h"
 #include "engine/TextCompare.h"
+#include "platform/Memory.h"
 #include "platform/Threads.h"
 #include "tools/qenTools.h"
 
@@ -241,8 +242,9 @@ class TextArena {
 public:
     TextArena(size_t count, size_t bytes)
     {
-        ends_.reserve(count);
-        bytes_.reserve(bytes);  // growing by doubling would copy and touch fresh pages twice over
+        // Reserved at once: growing by doubling would copy and touch fresh pages twice over.
+        platform::reserveLarge(ends_, count);
+        platform::reserveLarge(bytes_, bytes);
     }
     std::string& buffer() { return bytes_; }
     void endText() { ends_.push_back(bytes_.size()); }
@@ -281,7 +283,9 @@ void Tmfs::sortByText(bool ascending, bool byStreams)
     // the rest of the sort: they are followed once, a few entries ahead of their use, so that the
     // memory fetches several at a time.
     constexpr size_t Ahead = 16;
-    std::vector<std::string_view> texts(count);
+    std::vector<std::string_view> texts;
+    platform::reserveLarge(texts, count);
+    texts.resize(count);
     TextArena joined(byStreams ? count : 0, byStreams ? count * 24 : 0);  // a stream's raw name or two
     size_t textBytes = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -319,9 +323,10 @@ void Tmfs::sortByText(bool ascending, bool byStreams)
         std::pair<uint64_t, uint64_t> head;
         size_t index;  // in items_
     };
-    std::vector<Keyed> order(count);
+    std::vector<Keyed> order;
+    platform::reserveLarge(order, count);
     for (size_t i = 0; i < count; ++i)
-        order[i] = {keyHead(keys[i], shared), i};
+        order.push_back({keyHead(keys[i], shared), i});
     std::sort(order.begin(), order.end(), [&](const Keyed& a, const Keyed& b) {
         int r = a.head < b.head ? -1 : a.head > b.head ? 1 : 0;
         if (r == 0)
