@@ -11,6 +11,7 @@
 #include <QTableView>
 
 #include "ModalAnswers.h"
+#include "SearchedWindow.h"
 #include "TestFiles.h"
 #include "engine/mfsADS.h"
 #include "tests/support/MiniJson.h"
@@ -59,8 +60,6 @@ private slots:
     void longExportStaysAliveAndStops();
 
 private:
-    std::unique_ptr<TfrmQuarvent> searched(const QString& folder);
-
     QTemporaryDir config_, tree_;
     QString zoneFile_, curlFile_, folder_, oddName_;
 };
@@ -88,17 +87,6 @@ void TestExport::initTestCase()
     setStream(folder_, "user.note", "n");
     writeFile(oddName_, "z");
     setStream(oddName_, "user.kommentar", "Grüße");
-}
-
-std::unique_ptr<TfrmQuarvent> TestExport::searched(const QString& folder)
-{
-    auto w = std::make_unique<TfrmQuarvent>(QStringList{folder});
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get())
-        || !QTest::qWaitFor([&] { return w->folderTree()->SelectedFolder() == folder; }))
-        return nullptr;
-    w->Button1Click();
-    return w;
 }
 
 void TestExport::nothingToExportWithoutRows()
@@ -142,7 +130,7 @@ void TestExport::writesTheListAsShown()
     QFETCH(QString, written);
     QFETCH(bool, json);
     QTemporaryDir out;
-    auto w = searched(tree_.path());
+    auto w = searchedWindow(tree_.path());
     QVERIFY(w);
     ResultModel* model = w->model();
     QCOMPARE(model->rowCount(), 4);
@@ -210,7 +198,7 @@ void TestExport::replacesOnlyAfterTheQuestion()
     QTemporaryDir out;
     const QString target = out.filePath("results.csv");
     writeFile(target, "the user's own file");
-    auto w = searched(tree_.path());
+    auto w = searchedWindow(tree_.path());
     QVERIFY(w);
     {
         ModalAnswers no({Qt::Key_Escape}, {{target, CsvFilter}});
@@ -238,7 +226,7 @@ void TestExport::longExportStaysAliveAndStops()
 {
     // A million rows, made in the store: no file is there, so each entry's origin mark is looked
     // for in vain, which makes the export take a while.
-    auto w = searched(tree_.path());
+    auto w = searchedWindow(tree_.path());
     QVERIFY(w);
     Tmfs& store = *w->store();
     for (int i = 0; i < 1'000'000; ++i) {

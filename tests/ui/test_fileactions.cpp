@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "ModalAnswers.h"
+#include "SearchedWindow.h"
 #include "TestFiles.h"
 #include "engine/mfsADS.h"
 #include "tests/support/Unprivileged.h"
@@ -31,6 +32,15 @@
 #include "ui/Unit1.h"
 
 namespace {
+
+// The searched window with the keyboard in the result list.
+std::unique_ptr<TfrmQuarvent> searched(const QString& folder)
+{
+    auto w = searchedWindow(folder);
+    if (w)
+        w->resultList()->setFocus();
+    return w;
+}
 
 const QByteArray zoneIdentifier = "[ZoneTransfer]\r\nZoneId=3\r\n";
 const char* const PrivateBusMark = "QEN_TEST_PRIVATE_BUS";
@@ -116,7 +126,6 @@ private slots:
 
 private:
     // A window on `folder` with its search run.
-    std::unique_ptr<TfrmQuarvent> searched(const QString& folder);
     static int rowOf(TfrmQuarvent& w, const QString& path);
     static QList<int> selectedRows(TfrmQuarvent& w);
     static void select(TfrmQuarvent& w, const QList<int>& rows);
@@ -149,22 +158,6 @@ void TestFileActions::initTestCase()
     // The trash must take files from "nobody" too (see Unprivileged).
     QVERIFY(chmod(QFile::encodeName(home_.path()).constData(), 0755) == 0);
     QVERIFY(chmod(QFile::encodeName(dataHome_).constData(), 0777) == 0);
-}
-
-std::unique_ptr<TfrmQuarvent> TestFileActions::searched(const QString& folder)
-{
-    auto w = std::make_unique<TfrmQuarvent>(QStringList{folder});
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get()))
-        return nullptr;
-    if (!QTest::qWaitFor([&] { return w->folderTree()->SelectedFolder() == folder; }))
-        return nullptr;
-    w->Button1Click();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w.get()))
-        return nullptr;
-    w->resultList()->setFocus();
-    return w;
 }
 
 int TestFileActions::rowOf(TfrmQuarvent& w, const QString& path)

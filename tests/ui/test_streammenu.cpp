@@ -15,6 +15,7 @@
 #include <sys/xattr.h>
 
 #include "ModalAnswers.h"
+#include "SearchedWindow.h"
 #include "TestFiles.h"
 #include "engine/mfsADS.h"
 #include "ui/ResultModel.h"
@@ -56,7 +57,6 @@ private slots:
     void declinedOrFailedDeletion();
 
 private:
-    std::unique_ptr<TfrmQuarvent> searched(const QString& folder);
     static int rowOf(TfrmQuarvent& w, const QString& path);
     // Selects the row of `path` and the line of its stream `name`; false when there is none.
     static bool selectLine(TfrmQuarvent& w, const QString& path, const QString& name);
@@ -77,20 +77,6 @@ void TestStreamMenu::initTestCase()
     writeFile(probe.filePath("probe"), "x");
     if (!trySetStream(probe.filePath("probe"), "user.probe", "1"))
         QSKIP("this file system keeps no user. attributes");
-}
-
-std::unique_ptr<TfrmQuarvent> TestStreamMenu::searched(const QString& folder)
-{
-    auto w = std::make_unique<TfrmQuarvent>(QStringList{folder});
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get())
-        || !QTest::qWaitFor([&] { return w->folderTree()->SelectedFolder() == folder; }))
-        return nullptr;
-    w->Button1Click();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w.get()))
-        return nullptr;
-    return w;
 }
 
 int TestStreamMenu::rowOf(TfrmQuarvent& w, const QString& path)
@@ -137,7 +123,7 @@ void TestStreamMenu::menuOffersItsItemsForASelectedLine()
     const QString file = tree.filePath("file.txt");
     writeFile(file, "data");
     setStream(file, "user.Zone.Identifier", zoneBytes);
-    auto w = searched(tree.path());
+    auto w = searchedWindow(tree.path());
     QVERIFY(w);
     StreamMenu* menu = w->streamMenu();
     QCOMPARE(menu->iSaveStream->text(), QStringLiteral("Stream speichern unter \u2026"));
@@ -159,7 +145,7 @@ void TestStreamMenu::savesTheExactBytes()
     setStream(file, "user.Zone.Identifier", zoneBytes);
     setStream(file, "user.other", "other stream");
     QVERIFY(chmod(QFile::encodeName(file).constData(), 0444) == 0);
-    auto w = searched(tree.path());
+    auto w = searchedWindow(tree.path());
     QVERIFY(w);
     QVERIFY(selectLine(*w, file, "Zone.Identifier"));
 
@@ -199,7 +185,7 @@ void TestStreamMenu::replacesOnlyAfterTheQuestion()
     setStream(file, "user.Zone.Identifier", zoneBytes);
     const QString target = out.filePath("there.txt");
     writeFile(target, "the user's own file");
-    auto w = searched(tree.path());
+    auto w = searchedWindow(tree.path());
     QVERIFY(w);
     QVERIFY(selectLine(*w, file, "Zone.Identifier"));
 
@@ -225,7 +211,7 @@ void TestStreamMenu::neverOverTheStreamsOwnFile()
     const QString file = tree.filePath("file.txt");
     writeFile(file, "the file's own data");
     setStream(file, "user.Zone.Identifier", zoneBytes);
-    auto w = searched(tree.path());
+    auto w = searchedWindow(tree.path());
     QVERIFY(w);
     QVERIFY(selectLine(*w, file, "Zone.Identifier"));
 
@@ -251,7 +237,7 @@ void TestStreamMenu::deletesOneStreamAndTheRowFollows()
     setStream(file, "user.Zone.Identifier", zoneBytes);
     setStream(file, "user.other", "other stream");
     QVERIFY(chmod(QFile::encodeName(file).constData(), 0444) == 0);
-    auto w = searched(tree.path());
+    auto w = searchedWindow(tree.path());
     QVERIFY(w);
     QCOMPARE(w->model()->rowCount(), 2);
     // Sorted after the pane was filled: the stream is still found on its own file.
@@ -293,7 +279,7 @@ void TestStreamMenu::lastStreamTakesTheRowOutOfTheList()
         writeFile(file, "data");
         setStream(file, "user.Zone.Identifier", zoneBytes);
     }
-    auto w = searched(tree.path());
+    auto w = searchedWindow(tree.path());
     QVERIFY(w);
     w->lv1ColumnClick(ResultModel::ColDate);  // any order; then by name, ascending
     w->lv1ColumnClick(ResultModel::ColName);
@@ -332,7 +318,7 @@ void TestStreamMenu::declinedOrFailedDeletion()
     writeFile(file, "data");
     setStream(file, "user.Zone.Identifier", zoneBytes);
     setStream(file, "user.other", "other");
-    auto w = searched(tree.path());
+    auto w = searchedWindow(tree.path());
     QVERIFY(w);
     QVERIFY(selectLine(*w, file, "Zone.Identifier"));
     {
