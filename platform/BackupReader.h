@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#ifndef _WIN32
+#include "platform/posix/AttributeLister.h"
+#endif
 
 namespace platform {
 
@@ -77,8 +80,7 @@ private:
     std::vector<unsigned char> value_;  // scratch for attribute values
     ssize_t listAttributes(const ObjectRef& object);
     bool streamSize(const ObjectRef& object, const char* attribute, uint64_t& size);
-    unsigned listsSeen_ = 0;
-    unsigned listsWithAttributes_ = 0;
+    posix::AttributeLister lister_;
     size_t position_ = 0;  // in headers_
     size_t current_ = 0;  // index in streams_ of the header or data being read
     uint64_t dataLeft_ = 0;  // of the current stream, once its header is read

@@ -14,10 +14,8 @@
 namespace platform {
 namespace {
 
-constexpr size_t ListSize = 64 * 1024;  // XATTR_LIST_MAX: the largest list there can be
 // The kernel allocates a buffer of the size asked for on every call: asking for 64 KiB on each of
 // a million files costs more than the file system's own work, and most lists are short or empty.
-constexpr size_t FirstListSize = 512;
 constexpr uint32_t AlternateDataId = 4;
 
 void putLe(std::vector<unsigned char>& out, uint64_t value, int bytes)
@@ -28,7 +26,7 @@ void putLe(std::vector<unsigned char>& out, uint64_t value, int bytes)
 
 }  // namespace
 
-BackupReader::BackupReader() : names_(new char[ListSize]) {}
+BackupReader::BackupReader() : names_(new char[posix::AttributeLister::ListSize]) {}
 
 BackupReader::~BackupReader() { close(); }
 
@@ -72,27 +70,13 @@ bool BackupReader::open(const ObjectRef& object)
     return true;
 }
 
-// Most objects carry no attribute at all. Asking for the size of the list first, without a
-// buffer, answers for them with the least work: given a buffer the kernel allocates one as large
-// for every call. Where most objects carry some attribute (a security label on every file) that
-// costs a second call for each, so the reader keeps count and then asks with a buffer at once.
 ssize_t BackupReader::listAttributes(const ObjectRef& object)
 {
-    if (listsSeen_ >= 256) {  // what it saw lately counts
-        listsSeen_ /= 2;
-        listsWithAttributes_ /= 2;
-    }
-    ++listsSeen_;
-    if (listsWithAttributes_ * 8 <= listsSeen_) {
-        const ssize_t size = posix::listXattrAt(object.dirFd(), object.name(), nullptr, 0);
-        if (size <= 0)
-            return size;
-    }
-    ++listsWithAttributes_;
-    ssize_t len = posix::listXattrAt(object.dirFd(), object.name(), names_.get(), FirstListSize);
-    if (len < 0 && errno == ERANGE)
-        len = posix::listXattrAt(object.dirFd(), object.name(), names_.get(), ListSize);
-    return len;
+    return lister_.list(
+        [&](char* buffer, size_t size) {
+            return posix::listXattrAt(object.dirFd(), object.name(), buffer, size);
+        },
+        names_.get());
 }
 
 bool BackupReader::streamSize(const ObjectRef& object, const char* attribute, uint64_t& size)

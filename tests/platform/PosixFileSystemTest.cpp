@@ -10,6 +10,7 @@
 #include "platform/FileMapping.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTime.h"
+#include "platform/posix/AttributeLister.h"
 #include "platform/posix/RelativeXattr.h"
 #include "support/SambaValues.h"
 #include "support/TempTree.h"
@@ -142,6 +143,38 @@ TEST(BackupReader, OneReaderOverRunsOfObjectsWithAndWithoutAttributes)
         wrong += streams.size() != (stream ? 1u : 0u) || (stream && streams[0].name != u":s:$DATA");
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// A lister that met objects with attributes first (a worker thread whose first folder held the
+// hits) goes back to asking for the size alone once attribute-less objects prevail again, asks
+// with a buffer at once while most objects carry attributes, and always gives the whole list.
+TEST(AttributeLister, FollowsWhatMostObjectsSeenLatelyCarry)
+{
+    platform::posix::AttributeLister lister;
+    std::vector<char> names(platform::posix::AttributeLister::ListSize);
+    // Objects carry no list, a short one or one longer than the first buffer.
+    auto see = [&](int count, size_t listLength) {
+        int buffersForNothing = 0;
+        for (int i = 0; i < count; ++i) {
+            const ssize_t len = lister.list(
+                [&](char* buffer, size_t size) -> ssize_t {
+                    if (buffer && listLength == 0)
+                        ++buffersForNothing;
+                    if (size == 0 || listLength <= size)
+                        return static_cast<ssize_t>(listLength);
+                    errno = ERANGE;
+                    return -1;
+                },
+                names.data());
+            EXPECT_EQ(len, static_cast<ssize_t>(listLength));
+        }
+        return buffersForNothing;
+    };
+    see(16, 20);
+    EXPECT_LE(see(1000, 0), 128) << "back to asking for the size alone within a short while";
+    see(1000, 2000);
+    EXPECT_LE(see(1000, 0), 500) << "a long run with attributes takes longer to forget";
+    EXPECT_EQ(see(200, 0), 0);
 }
 
 TEST(BackupReader, ReadsNothingOfAStreamsDataAndStopsThere)
