@@ -57,7 +57,8 @@ bool TADSObject::ReadStreams(const std::string& path) { return ReadStreams(platf
 bool TADSObject::ReadStreams(const platform::ObjectRef& object)
 {
     Clear();
-    if (!reader_.open(object))
+    // Most objects of a scan carry no stream: they cost the reader's one question and no parsing.
+    if (!reader_.open(object) || reader_.knownEmpty())
         return false;
     const bool found = ReadFrom(reader_);
     DosAttributes = reader_.dosAttributes();

@@ -52,6 +52,9 @@ public:
     bool open(const ObjectRef& object);
     // Releases the backup context and the handle; open() and the destructor call it too.
     void close();
+    // True when the object opened last is known to give no stream at all, without reading: on
+    // POSIX it carries no stream attribute (most objects). Windows learns that only by reading.
+    bool knownEmpty() const;
 
     uint32_t read(void* buffer, uint32_t size) override;
     uint64_t seek(uint64_t distance) override;

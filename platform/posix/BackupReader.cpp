@@ -94,6 +94,8 @@ bool BackupReader::streamSize(const ObjectRef& object, const char* attribute, ui
     return true;
 }
 
+bool BackupReader::knownEmpty() const { return streams_.empty(); }
+
 void BackupReader::close()
 {
     headers_.clear();

@@ -23,6 +23,8 @@ bool BackupReader::open(const ObjectRef& object)
     return true;
 }
 
+bool BackupReader::knownEmpty() const { return false; }
+
 void BackupReader::close()
 {
     if (context_) {
