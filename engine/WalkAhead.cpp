@@ -10,15 +10,20 @@ namespace {
 // beside the walk's own open folders (WalkOrder).
 constexpr size_t MaxStepsAhead = 32;
 constexpr size_t MaxEntriesAhead = 8192;
-// Entries a worker takes at once.
-constexpr uint32_t CheckBlock = 8;
+// Entries a worker takes at once: a folder's worth, mostly. A worker that stays in one folder
+// finds its listing in its own processor's cache, and on a cold cache workers in different
+// folders wait for different blocks of the disk instead of queueing for the same ones.
+constexpr uint32_t CheckBlock = 256;
 // Unchecked entries per thread at work that make it worth waking another.
 constexpr size_t WakeThreshold = 128;
 // More threads than processors pay only while the threads mostly wait, for a disk or a server:
 // while checks take less than this each, no more threads are woken than there are processors.
 constexpr int64_t WaitingCheckNanos = 20000;
-// Folders the walk will enter soon that workers open and start to read ahead of it.
+// Folders the walk will enter soon that workers open and start to read ahead of it, while checks
+// take at least this long each (a disk or a server answers): on a warm cache the folder is read
+// as fast as it is handed over.
 constexpr size_t FoldersReadAhead = 8;
+constexpr int64_t ReadAheadCheckNanos = 5000;
 // Fewer unchecked entries than this in the walker's step are left to the walker.
 constexpr size_t SmallStep = 2 * CheckBlock;
 // A worker reads ahead before it checks while fewer steps or entries than these wait behind the
@@ -261,7 +266,7 @@ void WalkAhead::advanceOrder(std::unique_lock<platform::Mutex>& lock)
         more = order_.advance(queued->step);
         if (more && queued->step.kind == WalkStep::Kind::Entries && options_.newChecker)
             queued->prepareChecks();
-        if (order_.TakeReadAhead)
+        if (order_.TakeReadAhead && checkNanos_.load(std::memory_order_relaxed) >= ReadAheadCheckNanos)
             order_.upcoming(FoldersReadAhead, upcoming_);
     } catch (...) {
         error = std::current_exception();

@@ -4,10 +4,11 @@
 //
 // With one thread the walker reads each step when it needs it and checks each entry when its
 // event asks, as a plain walk does. With more, a worker is woken to read ahead as soon as the
-// walker has to read a step itself; workers check the steps read last first, far from the walker
-// (two threads calling into one folder make the use count of its open file move between their
-// processors with every call); more of them wake when unchecked entries pile up, as on a cold
-// cache; and idle ones open and start to read the folders the walk enters soon. An entry nobody
+// walker has to read a step itself; workers check the steps read last first, far from the walker,
+// a folder's worth of entries at a time (two threads calling into one folder make the use count
+// of its open file move between their processors with every call); more of them wake when
+// unchecked entries pile up, as on a cold cache; and while checks wait for a disk or a server,
+// idle ones open and start to read the folders the walk enters soon. An entry nobody
 // has taken when the walker comes to it, the walker checks; one a worker is slow with (it may
 // have lost its processor), the walker takes over.
 //
