@@ -13,12 +13,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "engine/mfsADS.h"
+#include "engine/myFF.h"
 #include "platform/posix/RelativeXattr.h"
 #include "support/SambaValues.h"
 #include "support/TempTree.h"
@@ -164,6 +166,75 @@ TEST(ParallelScan, SameStoreCountersAndReportsWithAnyNumberOfThreads)
 
 // Built relative to each level: the full path is too long for mkdir. Hits and side folders wide
 // enough to wake the other threads lie along the chain.
+namespace {
+
+// A check that waits, as on a cold disk or a file server, and names what it checked and where.
+struct NamedCheck final : TCheckedEntry {
+    std::string name;
+};
+
+class WaitingCheck final : public TEntryChecker {
+public:
+    explicit WaitingCheck(std::vector<std::thread::id>& threads, platform::Mutex& mutex)
+        : threads_(threads), mutex_(mutex)
+    {}
+    std::unique_ptr<TCheckedEntry> Check(const std::string& Path, const platform::DirEntry& Entry) override
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(30));
+        {
+            std::lock_guard lock(mutex_);
+            threads_.push_back(std::this_thread::get_id());
+        }
+        auto checked = std::make_unique<NamedCheck>();
+        checked->name = Path + std::string(Entry.name());
+        return checked;
+    }
+
+private:
+    std::vector<std::thread::id>& threads_;
+    platform::Mutex& mutex_;
+};
+
+}  // namespace
+
+// With checks that wait, more workers wake than there are processors and folders are read ahead
+// of the walk: every report still takes the check of its own entry, in one thread's order.
+TEST(ParallelScan, ChecksThatWaitGiveEveryReportItsOwnCheck)
+{
+    TempTree tree;
+    for (int d = 0; d < 40; ++d)
+        for (int f = 0; f < 25; ++f)
+            tree.file("d" + std::to_string(d) + "/sub/f" + std::to_string(f));
+    auto walk = [&](unsigned threads, std::vector<std::thread::id>& checkers) {
+        platform::Mutex mutex;
+        TMyFF walker;
+        walker.RecurseDirs = true;
+        walker.Threads = threads;
+        walker.NewChecker = [&] { return std::make_unique<WaitingCheck>(checkers, mutex); };
+        std::vector<std::string> reports;
+        auto report = [&](TMyFF& sender, const std::string& path, const platform::DirEntry& entry) {
+            const std::unique_ptr<TCheckedEntry> checked = sender.TakeChecked();
+            const std::string name = path + std::string(entry.name());
+            reports.push_back(checked ? static_cast<NamedCheck&>(*checked).name : "unchecked " + name);
+            EXPECT_TRUE(!checked || static_cast<NamedCheck&>(*checked).name == name) << name;
+        };
+        walker.OnAddPath = report;
+        walker.OnAddFile = report;
+        walker.FindFiles(tree.root());
+        return reports;
+    };
+    std::vector<std::thread::id> oneThread;
+    const std::vector<std::string> one = walk(1, oneThread);
+    ASSERT_EQ(oneThread.size(), one.size()) << "each entry reported is checked once";
+    ASSERT_GT(one.size(), 1000u);
+    for (unsigned threads : {2u, 8u}) {
+        std::vector<std::thread::id> checkers;
+        EXPECT_EQ(walk(threads, checkers), one) << threads << " threads";
+        std::sort(checkers.begin(), checkers.end());
+        EXPECT_GT(std::unique(checkers.begin(), checkers.end()) - checkers.begin(), 1) << threads << " threads";
+    }
+}
+
 TEST(ParallelScan, SameStoreBelowAPathLongerThanPathMax)
 {
     TempTree tree;
