@@ -231,7 +231,8 @@ TEST(ParallelScan, ChecksThatWaitGiveEveryReportItsOwnCheck)
         std::vector<std::thread::id> checkers;
         EXPECT_EQ(walk(threads, checkers), one) << threads << " threads";
         std::sort(checkers.begin(), checkers.end());
-        EXPECT_GT(std::unique(checkers.begin(), checkers.end()) - checkers.begin(), 1) << threads << " threads";
+        EXPECT_GT(std::unique(checkers.begin(), checkers.end()) - checkers.begin(), 1)
+            << threads << " threads";
     }
 }
 
