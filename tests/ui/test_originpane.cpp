@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "SearchedWindow.h"
 #include "TestFiles.h"
 #include "hexdump/HexDump.h"
 #include "ui/OriginView.h"
@@ -80,13 +81,8 @@ std::unique_ptr<TfrmQuarvent> TestOriginPane::windowOn(const QList<QPair<const c
     for (const auto& [name, value] : streams)
         if (!trySetStream(file, name, value))
             return nullptr;
-    auto w = std::make_unique<TfrmQuarvent>(QStringList{folder});
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get())
-        || !QTest::qWaitFor([&] { return w->folderTree()->SelectedFolder() == folder; }))
-        return nullptr;
-    w->Button1Click();
-    if (w->model()->rowCount() != 1)
+    auto w = searchedWindow(folder);
+    if (!w || w->model()->rowCount() != 1)
         return nullptr;
     w->resultList()->selectRow(0);
     return w;
