@@ -14,8 +14,6 @@
 namespace platform {
 namespace {
 
-// The kernel allocates a buffer of the size asked for on every call: asking for 64 KiB on each of
-// a million files costs more than the file system's own work, and most lists are short or empty.
 constexpr uint32_t AlternateDataId = 4;
 
 void putLe(std::vector<unsigned char>& out, uint64_t value, int bytes)
