@@ -24,6 +24,12 @@ enum class ReadResult {
     Failed,  // missing, unreadable, not a regular file, out of memory
 };
 
+// Whether there are bytes to use: all of them, or the first part.
+inline bool readSucceeded(ReadResult result)
+{
+    return result == ReadResult::Ok || result == ReadResult::Truncated;
+}
+
 // Reads at most `limit` bytes of a regular file's content into `out`, never blocking on a FIFO
 // or device.
 ReadResult readFileContent(const std::string& path, std::vector<unsigned char>& out, size_t limit);

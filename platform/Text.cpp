@@ -3,11 +3,9 @@
 #include <cstdint>
 
 namespace platform {
-#ifndef _WIN32
 namespace {
 bool isSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
 }  // namespace
-#endif
 
 int decodeUtf8(std::string_view s, size_t i, char32_t& cp)
 {
@@ -128,7 +126,7 @@ size_t strictUtf8Length(std::string_view text, size_t i)
 {
     char32_t cp = 0;
     const int length = decodeUtf8(text, i, cp);
-    return length > 0 && (cp < 0xD800 || cp > 0xDFFF) ? static_cast<size_t>(length) : 0;
+    return length > 0 && !isSurrogate(cp) ? static_cast<size_t>(length) : 0;
 }
 }  // namespace
 

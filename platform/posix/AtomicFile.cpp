@@ -9,6 +9,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/posix/ParentFolder.h"
+
 namespace platform {
 
 struct AtomicFile::State {
@@ -64,7 +66,7 @@ bool AtomicFile::create(const std::string& target, bool replaceExisting, const s
         error = "Kein Dateiname: " + target;
         return false;
     }
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string folder = posix::parentFolderOf(target);
     s.folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (s.folder < 0) {
         error = folder + ": " + reason(errno);

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/SidecarFile.h"
+#include "platform/posix/ParentFolder.h"
 #include "platform/posix/RelativeXattr.h"
 #include "platform/posix/StreamNames.h"
 
@@ -110,11 +111,7 @@ ReadResult readOpenFile(int fd, std::vector<unsigned char>& out, size_t limit)
 // The folder of the object a sidecar stream is listed for: where the sidecar file lies.
 int openFolderOf(const std::string& objectPath)
 {
-    const size_t slash = objectPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : objectPath.substr(0, slash);
-    return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return open(posix::parentFolderOf(objectPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 const char* sidecarName(const std::string& platformName) { return platformName.c_str() + 2; }
@@ -195,6 +192,24 @@ bool deleteSidecar(const std::string& objectPath, const std::string& platformNam
     return true;
 }
 
+// The data of a stream kept in an attribute, as the share's clients see it; 0, or why not as an
+// errno value.
+int readStreamAttribute(const std::string& objectPath, const std::string& platformName,
+                        std::vector<unsigned char>& value)
+{
+    if (!posix::isStreamAttribute(platformName))
+        return EINVAL;
+    try {
+        if (!posix::readXattrAt(AT_FDCWD, objectPath.c_str(), platformName.c_str(), value))
+            return errno != 0 ? errno : EIO;
+    } catch (const std::bad_alloc&) {
+        value = {};
+        return ENOMEM;
+    }
+    value.resize(posix::streamDataLength(platformName, value));
+    return 0;
+}
+
 }  // namespace
 
 ReadResult readFileContent(const std::string& path, std::vector<unsigned char>& out, size_t limit)
@@ -212,16 +227,8 @@ ReadResult readNamedStream(const std::string& objectPath, const std::string& pla
         const FdCloser file{openSidecar(objectPath, platformName)};
         return readOpenFile(file.fd, out, limit);
     }
-    if (!posix::isStreamAttribute(platformName))
-        return ReadResult::Failed;
-    try {
-        if (!posix::readXattrAt(AT_FDCWD, objectPath.c_str(), platformName.c_str(), out))
-            return ReadResult::Failed;  // E2BIG too: above what the attribute interface can read
-    } catch (const std::bad_alloc&) {
-        out = {};
-        return ReadResult::Failed;
-    }
-    out.resize(posix::streamDataLength(platformName, out));
+    if (readStreamAttribute(objectPath, platformName, out) != 0)
+        return ReadResult::Failed;  // E2BIG too: above what the attribute interface can read
     if (out.size() <= limit)
         return ReadResult::Ok;
     out.resize(limit);
@@ -233,24 +240,14 @@ bool copyNamedStream(const std::string& objectPath, const std::string& platformN
 {
     if (isSidecarPlatformName(platformName))
         return copySidecar(objectPath, platformName, sink, error);
-    if (!posix::isStreamAttribute(platformName)) {
-        error = std::strerror(EINVAL);
-        return false;
-    }
     std::vector<unsigned char> value;
-    try {
-        if (!posix::readXattrAt(AT_FDCWD, objectPath.c_str(), platformName.c_str(), value)) {
-            error = errno == E2BIG ? "Der Stream ist größer als 64 KiB; so große Streams lassen sich über "
-                                     "erweiterte Attribute nicht lesen"
-                    : errno == ENODATA ? "Den Stream gibt es nicht mehr"
-                                       : std::strerror(errno);
-            return false;
-        }
-    } catch (const std::bad_alloc&) {
-        error = std::strerror(ENOMEM);
+    if (const int failure = readStreamAttribute(objectPath, platformName, value); failure != 0) {
+        error = failure == E2BIG ? "Der Stream ist größer als 64 KiB; so große Streams lassen sich über "
+                                   "erweiterte Attribute nicht lesen"
+                : failure == ENODATA ? "Den Stream gibt es nicht mehr"
+                                     : std::strerror(failure);
         return false;
     }
-    value.resize(posix::streamDataLength(platformName, value));
     return sink(value);
 }
 

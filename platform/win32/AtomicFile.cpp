@@ -7,8 +7,8 @@
 #include <random>
 
 #include "platform/FileSystem.h"
-#include "platform/win32/Handle.h"
 #include "platform/win32/ErrorText.h"
+#include "platform/win32/Handle.h"
 #include "platform/win32/WidePath.h"
 
 namespace platform {
@@ -21,9 +21,7 @@ namespace {
 // The object at `path` itself, never what a link there names.
 bool identityOf(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info)
 {
-    const UniqueHandle object(CreateFileW(
-        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const UniqueHandle object(win32::openWithoutFollowing(path, FILE_READ_ATTRIBUTES));
     return object && GetFileInformationByHandle(object.get(), &info);
 }
 
@@ -43,10 +41,7 @@ struct AtomicFile::State {
             return {};
         if (existing.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             return "Das Ziel ist ein Ordner";
-        if (identityOf(protectedObject, source)
-            && existing.dwVolumeSerialNumber == source.dwVolumeSerialNumber
-            && existing.nFileIndexHigh == source.nFileIndexHigh
-            && existing.nFileIndexLow == source.nFileIndexLow)
+        if (identityOf(protectedObject, source) && win32::sameFile(existing, source))
             return "Das Ziel ist die Datei, aus der kopiert wird";
         return replaceExisting ? std::string() : "Die Datei gibt es schon";
     }

@@ -14,6 +14,8 @@
 
 namespace platform {
 
+using win32::openWithoutFollowing;
+using win32::sameFile;
 using win32::systemMessage;
 using win32::UniqueHandle;
 
@@ -106,25 +108,11 @@ std::wstring streamPath(const std::string& object, const std::string& rawName)
     return win32::widePath(withoutTrailingSeparator(object)) + win32::toWide(rawName);
 }
 
-// The object itself, never what a link or junction there names: opened with
-// FILE_FLAG_OPEN_REPARSE_POINT, so a swapped-in link is that link.
-HANDLE openWithoutFollowing(const std::wstring& path, DWORD access)
-{
-    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-}
-
 bool setAttributes(HANDLE object, DWORD attributes)
 {
     FILE_BASIC_INFO basic{};  // times of 0 stay as they are
     basic.FileAttributes = settableAttributes(attributes);
     return SetFileInformationByHandle(object, FileBasicInfo, &basic, sizeof basic) != 0;
-}
-
-bool sameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
-{
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh
-           && a.nFileIndexLow == b.nFileIndexLow;
 }
 
 // Deletes the stream through a handle of its own, once it is known to belong to `object`.
@@ -196,14 +184,14 @@ bool copyNamedStream(const std::string& objectPath, const std::string& platformN
 bool deleteNamedStream(const std::string& objectPath, const std::string& platformName, std::string& error)
 {
     if (!namesNamedStream(platformName)) {
-        error = win32::systemMessage(ERROR_INVALID_NAME);
+        error = systemMessage(ERROR_INVALID_NAME);
         return false;
     }
     const UniqueHandle object(openWithoutFollowing(win32::widePath(withoutTrailingSeparator(objectPath)),
                                                    FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES));
     BY_HANDLE_FILE_INFORMATION info;
     if (!object || !GetFileInformationByHandle(object.get(), &info)) {
-        error = win32::systemMessage(GetLastError());
+        error = systemMessage(GetLastError());
         return false;
     }
     // A read-only file refuses to lose a stream; the bit is lifted only for the deletion.
@@ -212,11 +200,11 @@ bool deleteNamedStream(const std::string& objectPath, const std::string& platfor
         readOnly && setAttributes(object.get(), info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
     const DWORD failure = deleteStreamOf(info, streamPath(objectPath, platformName));
     if (lifted && !setAttributes(object.get(), info.dwFileAttributes) && failure == ERROR_SUCCESS) {
-        error = "Schreibschutz nicht wiederhergestellt: " + win32::systemMessage(GetLastError());
+        error = "Schreibschutz nicht wiederhergestellt: " + systemMessage(GetLastError());
         return false;
     }
     if (failure != ERROR_SUCCESS)
-        error = win32::systemMessage(failure);
+        error = systemMessage(failure);
     return failure == ERROR_SUCCESS;
 }
 
