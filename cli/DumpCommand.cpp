@@ -46,7 +46,7 @@ int runDump(const CliOptions& options, std::ostream& out, std::ostream& err)
     std::vector<unsigned char> data;
     const platform::ReadResult result =
         hexdump::readDumpBytes(options.dumpPath, streamPlatformName, data, dumpLimit);
-    if (result != platform::ReadResult::Ok && result != platform::ReadResult::Truncated) {
+    if (!platform::readSucceeded(result)) {
         err << "qenads-cli: " << readProblem(options, result) << '\n';
         return 2;
     }

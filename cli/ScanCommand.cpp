@@ -112,13 +112,13 @@ RemovalCounts removeZoneIdentifiers(const Tmfs& store, std::ostream& err)
     return counts;
 }
 
-// The origin of each entry, by index; a read only for entries that carry a mark.
+// The origin of each entry, by index. A Ctrl+C stops the reads too: the entries left print
+// without an origin, in a run that is reported as incomplete anyway.
 std::vector<std::optional<FileOrigin>> originsOf(const Tmfs& store)
 {
     std::vector<std::optional<FileOrigin>> origins(static_cast<size_t>(store.Count()));
-    for (int i = 0; i < store.Count(); ++i)
-        if (HasOriginMark(store[i]))
-            origins[static_cast<size_t>(i)] = ReadOrigin(store[i]);
+    for (int i = 0; i < store.Count() && !interrupted; ++i)
+        origins[static_cast<size_t>(i)] = ReadOrigin(store[i]);
     return origins;
 }
 

@@ -243,12 +243,10 @@ std::optional<FileOrigin> OriginOfStream(const TStreamRecord& stream, std::span<
     return origin;
 }
 
-bool HasOriginMark(const TFileObject& entry)
-{
-    return std::any_of(entry.Streams.begin(), entry.Streams.end(),
-                       [](const TStreamRecord& s) { return OriginMarkOf(s) != OriginMark::None; });
-}
+namespace {
 
+// The origin one stream of an object gives, read from the disk (at most OriginTextLimit bytes):
+// none when the stream is no origin mark, cannot be read, or says nothing.
 std::optional<FileOrigin> ReadStreamOrigin(const std::string& objectPath, const TStreamRecord& stream)
 {
     if (OriginMarkOf(stream) == OriginMark::None)
@@ -256,13 +254,19 @@ std::optional<FileOrigin> ReadStreamOrigin(const std::string& objectPath, const 
     std::vector<unsigned char> bytes;
     const platform::ReadResult read =
         platform::readNamedStream(objectPath, stream.PlatformName, bytes, OriginTextLimit);
-    if (read == platform::ReadResult::Failed)
+    if (!platform::readSucceeded(read))
         return std::nullopt;
     return OriginOfStream(stream, bytes, read == platform::ReadResult::Ok);
 }
 
+}  // namespace
+
 std::optional<FileOrigin> ReadOrigin(const TFileObject& entry)
 {
+    // Most hits carry no mark: they cost no path and no read.
+    if (std::none_of(entry.Streams.begin(), entry.Streams.end(),
+                     [](const TStreamRecord& s) { return OriginMarkOf(s) != OriginMark::None; }))
+        return std::nullopt;
     std::optional<FileOrigin> zone;
     FileOrigin marks;  // the addresses of the xdg marks
     bool markFound = false;

@@ -52,13 +52,6 @@ OriginMark OriginMarkOf(const TStreamRecord& stream);
 std::optional<FileOrigin> OriginOfStream(const TStreamRecord& stream, std::span<const unsigned char> bytes,
                                          bool complete = true);
 
-// The origin one stream of an object gives, read from the disk (at most OriginTextLimit bytes):
-// none when the stream is no origin mark, cannot be read, or says nothing.
-std::optional<FileOrigin> ReadStreamOrigin(const std::string& objectPath, const TStreamRecord& stream);
-
-// Whether the entry carries a mark at all; only then is ReadOrigin worth a read.
-bool HasOriginMark(const TFileObject& entry);
-
 // The entry's origin, read from its marks on the disk (one read of at most OriginTextLimit bytes
 // per mark): the zone and addresses of its first readable Zone.Identifier, addresses it lacks
 // taken from the xdg marks. None when the entry has no mark or none of them can be read.

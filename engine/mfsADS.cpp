@@ -22,18 +22,23 @@ TFileObject::TFileObject(std::string_view dateText, double date, int64_t size, s
       IsFolder(isFolder)
 {}
 
-void TFileObject::SetAttrText(int32_t value)
+std::string AttributeText(int32_t value)
 {
-    Attributes = value;
     static constexpr struct {
         int32_t bit;
         char letter;
     } letters[] = {{32, 'a'}, {2, 'h'}, {1, 'r'}, {4, 's'}, {256, 't'}, {2048, 'c'}};
-    char text[] = "------  ";
+    std::string text = "------  ";
     for (size_t i = 0; i < std::size(letters); ++i)
         if (value & letters[i].bit)
             text[i] = letters[i].letter;
-    AttrText.assign(text);
+    return text;
+}
+
+void TFileObject::SetAttrText(int32_t value)
+{
+    Attributes = value;
+    AttrText.assign(AttributeText(value));
 }
 
 void TFileObject::MakeDisplayTexts()

@@ -38,12 +38,15 @@ private:
     char chars_[N]{};
 };
 
+// "------  " with a, h, r, s, t, c in positions 1 to 6 for the attribute bits that are set.
+std::string AttributeText(int32_t value);
+
 class TFileObject {
 public:
     TFileObject(std::string_view dateText, double date, int64_t size, std::string fileName, bool isFolder,
                 int32_t attributes);
 
-    // "------  " with a, h, r, s, t, c in positions 1 to 6 for the bits that are set.
+    // Attributes and their AttributeText.
     void SetAttrText(int32_t value);
     // The size and attribute texts, made when an entry is first shown; once made they stay.
     void MakeDisplayTexts();

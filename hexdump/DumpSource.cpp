@@ -11,7 +11,7 @@ platform::ReadResult readDumpBytes(const std::string& path, const std::string& s
         const platform::ReadResult result =
             streamPlatformName.empty() ? platform::readFileContent(path, out, limit)
                                        : platform::readNamedStream(path, streamPlatformName, out, limit);
-        if (result != platform::ReadResult::Ok && result != platform::ReadResult::Truncated)
+        if (!platform::readSucceeded(result))
             out = {};
         return result;
     } catch (const std::bad_alloc&) {

@@ -58,7 +58,7 @@ void THexDump::load(const std::string& path, const std::string& streamPlatformNa
     Clear();
     std::vector<unsigned char> data;
     const platform::ReadResult result = hexdump::readDumpBytes(path, streamPlatformName, data, loadLimit);
-    if (result == platform::ReadResult::Ok || result == platform::ReadResult::Truncated)
+    if (platform::readSucceeded(result))
         SetData(std::move(data));
 }
 

@@ -38,10 +38,8 @@ std::string isoDate(double value)
 
 std::string attributeLetters(int32_t attributes)
 {
-    TFileObject shown("", 0, 0, "", false, 0);
-    shown.SetAttrText(attributes);
     std::string letters;
-    for (const char c : shown.AttrText.view())
+    for (const char c : AttributeText(attributes))
         if (c != '-' && c != ' ')
             letters += c;
     return letters;

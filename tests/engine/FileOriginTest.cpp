@@ -167,7 +167,6 @@ TEST(FileOrigin, ReadsTheMarksOfARealFile)
     TempTree::attribute(plain, "user.comment", "x");
 
     const TFileObject curl = entryOf(onlyXdg);
-    EXPECT_TRUE(HasOriginMark(curl));
     std::optional<FileOrigin> origin = ReadOrigin(curl);
     ASSERT_TRUE(origin);
     EXPECT_FALSE(origin->ZoneId);
@@ -180,9 +179,7 @@ TEST(FileOrigin, ReadsTheMarksOfARealFile)
     EXPECT_EQ(origin->HostUrl, "http://zone/") << "the Zone.Identifier's address comes first";
     EXPECT_EQ(origin->ReferrerUrl, "http://xdg-referrer/") << "what it lacks comes from the xdg mark";
 
-    EXPECT_TRUE(HasOriginMark(entryOf(garbage)));
     EXPECT_FALSE(ReadOrigin(entryOf(garbage)));
-    EXPECT_FALSE(HasOriginMark(entryOf(plain)));
     EXPECT_FALSE(ReadOrigin(entryOf(plain)));
 }
 #endif  // _WIN32
