@@ -57,6 +57,11 @@ uint16_t CountdownMessageDlg(const QString& Msg, TMessageKind Kind, TDialogButto
 uint16_t ShowCountdownMessage(const QString& Msg, int Seconds);
 // A dialog without countdown.
 uint16_t ShowMessageDlg(const QString& Msg, TMessageKind Kind, TDialogButtons Buttons);
+// A confirmation with Yes and No: whether the user said Yes.
+inline bool ConfirmedByUser(const QString& question)
+{
+    return ShowMessageDlg(question, mkConfirmation, Buttons({dbYes, dbNo})) == 6;
+}
 
 // The caption of every dialog begins with this title; "qen ADS" until the program start sets it.
 void SetApplicationTitle(const QString& title);

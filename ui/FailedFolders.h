@@ -21,8 +21,6 @@ public:
     // The list of the paths in a dialog of its own.
     void showList();
 
-    int count() const { return count_; }
-
 private:
     QString moreText(int shown) const;
 

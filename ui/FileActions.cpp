@@ -35,11 +35,6 @@ const QString ConfirmFileDeletion = QStringLiteral("Dateien können nicht immer 
 const QString DeletionProgressTitle = QStringLiteral("Dateien entfernen");
 const QString FilesLeft = QStringLiteral("Die markierten Dateien konnten nicht gelöscht werden!");
 
-bool confirmed(const QString& question)
-{
-    return ShowMessageDlg(question, mkConfirmation, Buttons({dbYes, dbNo})) == 6;
-}
-
 bool objectExists(const std::string& path)
 {
     return platform::fileExists(path) || platform::directoryExists(path);
@@ -97,7 +92,7 @@ QString FileActions::associatedProgram(const TFileObject& entry) const
 void FileActions::removeZoneIdentifiers()
 {
     const std::vector<int> rows = selectedRows();
-    if (rows.empty() || !confirmed(ConfirmStreamRemoval))
+    if (rows.empty() || !ConfirmedByUser(ConfirmStreamRemoval))
         return;
     const BusyWindow busy(window_);
     Tmfs& store = *model_->store();
@@ -121,9 +116,7 @@ std::vector<std::string> FileActions::GetSelectedFileList()
 
 void FileActions::deleteFiles()
 {
-    if (selectedRows().empty() || !confirmed(ConfirmFileDeletion))
-        return;
-    if (GetSelectedFileList().empty())
+    if (GetSelectedFileList().empty() || !ConfirmedByUser(ConfirmFileDeletion))
         return;
     Tmfs& store = *model_->store();
     std::vector<std::string> paths;
@@ -140,10 +133,8 @@ void FileActions::deleteFiles()
 
     list_->clearSelection();
     if (result.complete) {
-        store.DeleteIndexes(SelectedIndexes_);
-        model_->setFileColumnCaption(QStringLiteral("Dateien ")
-                                     + QString::fromStdString(IntToDottedStr(store.Count())));
-        model_->setRowCount(store.Count());
+        model_->removeEntries(SelectedIndexes_);
+        model_->showEntryCount();
         return;
     }
 
@@ -152,9 +143,8 @@ void FileActions::deleteFiles()
     std::vector<int32_t> left;
     for (size_t i = 0; i < paths.size(); ++i)
         (objectExists(paths[i]) ? left : gone).push_back(SelectedIndexes_[i]);
-    store.DeleteIndexes(gone);
+    model_->removeEntries(gone);
     SelectedIndexes_.clear();
-    model_->setRowCount(store.Count());
     for (const int32_t row : left) {
         const auto before = std::lower_bound(gone.begin(), gone.end(), row) - gone.begin();
         list_->selectionModel()->select(model_->index(row - static_cast<int>(before), 0),

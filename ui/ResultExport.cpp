@@ -96,8 +96,7 @@ ResultExport::Outcome ResultExport::write(Tmfs& store, int rows, const std::stri
     sinceUpdate.start();
     for (int row = 0; row < rows; ++row) {
         TFileObject& entry = store[row];
-        const std::optional<FileOrigin> origin =
-            HasOriginMark(entry) ? ReadOrigin(entry) : std::optional<FileOrigin>();
+        const std::optional<FileOrigin> origin = ReadOrigin(entry);
         const FileOrigin* known = origin ? &*origin : nullptr;
         if (format == Format::Csv)
             chunk += report::entryCsvRows(entry, known);

@@ -51,20 +51,39 @@ void ResultModel::entryChanged(int row)
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
-void ResultModel::removeEntry(int row)
+void ResultModel::removeEntries(const std::vector<int32_t>& rows)
 {
-    if (!store_ || row < 0 || row >= rows_)
+    if (!store_ || rows.empty())
         return;
-    beginRemoveRows(QModelIndex(), row, row);
-    store_->DeleteIndexes({row});
-    --rows_;
-    endRemoveRows();
+    // One row leaves alone, so that a selection on the others stays; many at once in one pass
+    // over the store (row by row a million rows would take as many passes).
+    if (rows.size() == 1) {
+        const int row = rows.front();
+        if (row < 0 || row >= rows_)
+            return;
+        beginRemoveRows(QModelIndex(), row, row);
+        store_->DeleteIndexes({row});
+        --rows_;
+        endRemoveRows();
+        return;
+    }
+    beginResetModel();
+    store_->DeleteIndexes(rows);
+    rows_ = store_->Count();
+    endResetModel();
 }
 
 void ResultModel::setFileColumnCaption(const QString& caption)
 {
     fileCaption_ = caption;
     emit headerDataChanged(Qt::Horizontal, ColName, ColName);
+}
+
+void ResultModel::showEntryCount()
+{
+    if (store_)
+        setFileColumnCaption(QStringLiteral("Dateien ")
+                             + QString::fromStdString(IntToDottedStr(store_->Count())));
 }
 
 void ResultModel::sortByColumn(int column)

@@ -9,6 +9,9 @@
 #include <QIcon>
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 class Tmfs;
 
 class ResultModel : public QAbstractTableModel {
@@ -26,11 +29,14 @@ public:
 
     // The entry at `row` has changed (its streams were read again): its row shows it anew.
     void entryChanged(int row);
-    // Takes the entry at `row` out of the store and its row out of the list; the rows below move
-    // up, and a selection on them moves with them.
-    void removeEntry(int row);
+    // Takes the entries at `rows` (ascending) out of the store and their rows out of the list; the
+    // rows below move up. A selection on the other rows moves with them when one row goes; when
+    // several go, the list starts anew without a selection.
+    void removeEntries(const std::vector<int32_t>& rows);
 
     void setFileColumnCaption(const QString& caption);
+    // "Dateien" and the number of entries in the store.
+    void showEntryCount();
     void setFolderIcon(const QIcon& icon) { folderIcon_ = icon; }
 
     // A header click: the same column again inverts the direction, another column sorts

@@ -51,7 +51,7 @@ std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& title, c
             return target;
         const QString question = QStringLiteral("Die Datei\n") + QDir::toNativeSeparators(target.path)
                                  + QStringLiteral("\ngibt es schon.\n\nSoll sie ersetzt werden?");
-        if (ShowMessageDlg(question, mkConfirmation, Buttons({dbYes, dbNo})) == 6) {
+        if (ConfirmedByUser(question)) {
             target.replace = true;
             return target;
         }

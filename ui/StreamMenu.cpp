@@ -113,7 +113,7 @@ void StreamMenu::deleteStream()
                                               "Papierkorb!\n"
                                               "\n"
                                               "Soll der Stream wirklich gelöscht werden?");
-    if (ShowMessageDlg(question, mkConfirmation, Buttons({dbYes, dbNo})) != 6)
+    if (!ConfirmedByUser(question))
         return;
 
     Tmfs& store = *model_->store();
@@ -125,9 +125,8 @@ void StreamMenu::deleteStream()
     }
     // The entry's streams are what the disk holds now, whether the removal worked or not.
     if (store[row].Streams.empty()) {
-        model_->removeEntry(row);
-        model_->setFileColumnCaption(QStringLiteral("Dateien ")
-                                     + QString::fromStdString(IntToDottedStr(store.Count())));
+        model_->removeEntries({row});
+        model_->showEntryCount();
     } else {
         model_->entryChanged(row);
         emit streamsReread(row);

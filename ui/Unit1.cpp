@@ -18,6 +18,7 @@
 #include "dialogs/WhitePanel.h"
 #include "engine/FileOrigin.h"
 #include "engine/mfsADS.h"
+#include "hexdump/DumpSource.h"
 #include "hexdump/HexDump.h"
 #include "platform/ProgramInfo.h"
 #include "tools/qenTools.h"
@@ -419,9 +420,8 @@ void TfrmQuarvent::Button1Click()
                        Buttons({dbOK}));
         return;
     }
-    model_->setFileColumnCaption(QStringLiteral("Dateien ")
-                                 + QString::fromStdString(IntToDottedStr(mfs1->Count())));
     model_->setRowCount(mfs1->Count());
+    model_->showEntryCount();
     failedFolders_->setFolders(mfs1->FailedFolders, mfs1->FailedFolderPaths);
     if (model_->rowCount() == 0)
         ShowCountdownMessage(QStringLiteral("Keine Treffer"), 10);
@@ -501,10 +501,17 @@ void TfrmQuarvent::ListBox1Click()
 
 void TfrmQuarvent::showStream(const std::string& objectPath, const TStreamRecord& stream)
 {
-    HexDump1->LoadFromFile(objectPath, stream.PlatformName);
-    HexDump1->setEnabled(HexDump1->DataSize() > 0);
-    if (const std::optional<FileOrigin> origin = ReadStreamOrigin(objectPath, stream))
+    // One read for the dump and the origin: a stream that changes meanwhile shows one content.
+    std::vector<unsigned char> bytes;
+    const platform::ReadResult read =
+        hexdump::readDumpBytes(objectPath, stream.PlatformName, bytes, THexDump::loadLimit);
+    if (!platform::readSucceeded(read))
+        return;
+    if (const std::optional<FileOrigin> origin =
+            OriginOfStream(stream, bytes, read == platform::ReadResult::Ok))
         OriginView1->showOrigin(*origin, OriginMarkOf(stream));
+    HexDump1->SetData(std::move(bytes));
+    HexDump1->setEnabled(HexDump1->DataSize() > 0);
 }
 
 void TfrmQuarvent::clearStreamView()
