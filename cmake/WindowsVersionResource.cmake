@@ -2,7 +2,10 @@
 # project's version (the window caption and the about box read it back from there), and the
 # program manifest (platform/win32/program.manifest). Nothing happens on other platforms.
 #
-#   qen_add_version_resource(<target> DESCRIPTION <text>)
+#   qen_add_version_resource(<target> DESCRIPTION <text> [ICON <file.ico>])
+#
+# The icon becomes IDI_ICON1, the resource that Windows shows for the program file and that Qt
+# gives the program's windows and task-bar button.
 
 if(WIN32)
   enable_language(RC)
@@ -15,7 +18,7 @@ function(qen_add_version_resource target)
   if(NOT WIN32)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 QEN_RC "" "DESCRIPTION" "")
+  cmake_parse_arguments(PARSE_ARGV 1 QEN_RC "" "DESCRIPTION;ICON" "")
   if(NOT QEN_RC_DESCRIPTION)
     set(QEN_RC_DESCRIPTION "${PROJECT_NAME}")
   endif()
@@ -28,10 +31,18 @@ function(qen_add_version_resource target)
   endforeach()
   set(QEN_RC_FILE_NAME ${target}${CMAKE_EXECUTABLE_SUFFIX})
   cmake_path(ABSOLUTE_PATH QEN_PROGRAM_MANIFEST NORMALIZE OUTPUT_VARIABLE QEN_RC_MANIFEST)
+  set(QEN_RC_ICON_LINE "")
+  set(dependencies ${QEN_RC_MANIFEST})
+  if(QEN_RC_ICON)
+    cmake_path(ABSOLUTE_PATH QEN_RC_ICON NORMALIZE)
+    set(QEN_RC_ICON_LINE "IDI_ICON1 ICON \"${QEN_RC_ICON}\"")
+    list(APPEND dependencies ${QEN_RC_ICON})
+  endif()
   set(resource ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
   configure_file(${QEN_VERSION_RC_TEMPLATE} ${resource} @ONLY)
-  # The resource compiler reads the manifest itself; the build learns of it only from here.
-  set_source_files_properties(${resource} PROPERTIES OBJECT_DEPENDS ${QEN_RC_MANIFEST})
+  # The resource compiler reads the manifest and the icon itself; the build learns of them only
+  # from here.
+  set_source_files_properties(${resource} PROPERTIES OBJECT_DEPENDS "${dependencies}")
   target_sources(${target} PRIVATE ${resource})
   if(MSVC)
     # The manifest comes with the resource; the linker's own would be a second one.
