@@ -20,5 +20,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The programs must run on a Windows machine without MinGW: libgcc, libstdc++ and the threads
-# library are linked in, only system DLLs are imported.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# library are linked in, only system DLLs are imported. Beside Qt's DLLs (the window, and Qt itself)
+# every module shares one C++ runtime instead: its DLLs ship with the program.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QEN_MINGW_SHARED_RUNTIME)
+if(NOT QEN_MINGW_SHARED_RUNTIME)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+endif()

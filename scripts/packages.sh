@@ -20,3 +20,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-
 # std::mutex), GoogleTest's sources, and the 64-bit Wine.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
                   wine wine64)
+
+# The Windows release (scripts/build-windows.sh): Debian's qt6-base source is unpacked with
+# dpkg-source and cross-built; the host's Qt tools (moc, rcc, uic) serve it; NSIS makes the
+# installer.
+WINDOWS_RELEASE_PACKAGES=(dpkg-dev qt6-base-dev-tools nsis)
