@@ -237,7 +237,10 @@ Ausgabe:
                       platformName, size, streamId, type); Bytes, die kein
                       gültiges UTF-8 sind, erscheinen als \udcXX; mit
                       Herkunft (origin mit zoneId, zone, hostUrl,
-                      referrerUrl), wo ein Treffer sie trägt
+                      referrerUrl), wo ein Treffer sie trägt; eine
+                      unbekannte Streamgröße ist null (mit sizeAbove: 65536),
+                      streamsIncomplete: true, wo sich nicht alle Streams
+                      auflisten ließen
   --csv               CSV für Tabellenprogramme (UTF-8 mit BOM): eine Zeile
                       je Stream mit Pfad, Datum, Größe, Attributen, Stream,
                       Streamgröße und Zone

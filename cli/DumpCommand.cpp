@@ -20,6 +20,9 @@ std::string readProblem(const CliOptions& o, platform::ReadResult result)
                + ": wird von einem anderen Programm verwendet und kann nicht gelesen werden";
     if (!platform::directoryExists(o.dumpPath) && !platform::fileExists(o.dumpPath))
         return "Nicht gefunden: " + path;
+    if (o.streamName && result == platform::ReadResult::TooLarge)
+        return "Stream " + EscapeControlChars(*o.streamName) + " von " + path + ": "
+               + platform::StreamTooLargeText;
     if (o.streamName)
         return "Stream " + EscapeControlChars(*o.streamName) + " von " + path
                + " nicht gefunden oder nicht lesbar";

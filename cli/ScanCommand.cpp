@@ -154,6 +154,15 @@ void printEntries(Tmfs& store, const std::vector<std::optional<FileOrigin>>& ori
     out.flush();
 }
 
+// The hits whose streams could not all be listed (the first of them; the summary counts all):
+// the streams shown for them are only those that could be asked for by name.
+void printIncompleteLists(const Tmfs& store, std::ostream& err)
+{
+    for (const std::string& path : store.IncompleteListPaths)
+        err << prefix << "Nicht alle Streams lesbar (mehr Attribute, als sich auflisten lassen): "
+            << EscapeControlChars(path) << '\n';
+}
+
 void printSummary(const Tmfs& store, const RemovalCounts* removal, std::ostream& err)
 {
     err << "Einträge: " << IntToDottedStr(store.Count())
@@ -162,6 +171,8 @@ void printSummary(const Tmfs& store, const RemovalCounts* removal, std::ostream&
         << " Ordner, Gesamtgröße der Dateien: " << Int64ToDottedStr(store.TotalSize) << " Bytes\n";
     if (store.FailedFolders > 0)
         err << "Nicht lesbare Ordner: " << IntToDottedStr(store.FailedFolders) << '\n';
+    if (store.IncompleteLists > 0)
+        err << "Nicht vollständig lesbare Einträge: " << IntToDottedStr(store.IncompleteLists) << '\n';
     if (removal) {
         err << "Zone.Identifier entfernt: " << IntToDottedStr(removal->removed)
             << ", nicht entfernt: " << IntToDottedStr(removal->failed) << '\n';
@@ -222,6 +233,7 @@ int runScan(const CliOptions& options, std::ostream& out, std::ostream& err, boo
 
     if (store.Count() == 0)
         err << "Keine Treffer\n";
+    printIncompleteLists(store, err);
     printSummary(store, removing ? &removal : nullptr, err);
     if (interrupted) {
         err << "Abgebrochen: die Ergebnisse sind unvollständig.\n";

@@ -28,7 +28,8 @@ bool RemoveStream(TFileObject& entry, const std::string& platformName, std::stri
     const bool withSidecars = std::any_of(entry.Streams.begin(), entry.Streams.end(), IsSidecarStream);
     const bool removed = platform::deleteNamedStream(entry.ObjectPath(), platformName, error);
     TADSObject ads;
-    entry.Streams =
-        ReadStreamsOf(entry.ObjectPath(), withSidecars, ads) ? ads.Streams : std::vector<TStreamRecord>();
+    const bool found = ReadStreamsOf(entry.ObjectPath(), withSidecars, ads);
+    entry.Streams = found ? ads.Streams : std::vector<TStreamRecord>();
+    entry.StreamsIncomplete = found && ads.ListIncomplete;
     return removed;
 }

@@ -62,8 +62,9 @@ bool TADSObject::ReadStreams(const platform::ObjectRef& object)
         return false;
     const bool found = ReadFrom(reader_);
     DosAttributes = reader_.dosAttributes();
+    ListIncomplete = reader_.listIncomplete();
     reader_.close();
-    return found;
+    return found || ListIncomplete;
 }
 
 bool TADSObject::ReadFrom(platform::BackupSource& source)
@@ -95,7 +96,7 @@ bool TADSObject::ReadFrom(platform::BackupSource& source)
             rec.PlatformName = platformName.empty() ? rec.RawName : std::string(platformName);
             if (rec.RawName.size() > 7)
                 rec.Name = EscapeControlChars(rec.RawName.substr(1, rec.RawName.size() - 7));
-            rec.Size = static_cast<int64_t>(size);
+            rec.Size = source.sizeUnknown() ? UnknownStreamSize : static_cast<int64_t>(size);
             rec.StreamId = streamId;
             AddStream(std::move(rec));
             found = true;
@@ -121,6 +122,7 @@ void TADSObject::Clear()
     Streams.clear();
     Count = 0;
     DosAttributes.reset();
+    ListIncomplete = false;
 }
 
 void TADSObject::AddStream(TStreamRecord rec)

@@ -16,10 +16,19 @@ enum : uint32_t {
     BackupAlternateData = 4,
 };
 
+// Linux: a file system behind FUSE (ntfs-3g) holds streams above the 64 KiB the attribute
+// interface reads, and tells no size above that either. Such a stream's size is not known, only
+// that it is above LargestKnownStreamSize; its Size is UnknownStreamSize, shown as
+// UnknownStreamSizeText.
+inline constexpr int64_t LargestKnownStreamSize = 64 * 1024;
+inline constexpr int64_t UnknownStreamSize = -1;
+inline constexpr const char* UnknownStreamSizeText = "> 64 KiB";
+
 // One stream of a file or folder.
 struct TStreamRecord {
     uint32_t StreamId = 0;
-    int64_t Size = 0;
+    int64_t Size = 0;  // UnknownStreamSize where the platform cannot tell it
+    bool SizeKnown() const { return Size != UnknownStreamSize; }
     std::string RawName;  // as the header gives it, e.g. ":Zone.Identifier:$DATA"
     // The exact name the platform listed the stream under, by which it is read and deleted: the
     // raw name on Windows, the `user.` attribute on POSIX (two attributes may share a raw name),
@@ -42,8 +51,9 @@ public:
     TADSObject(const TADSObject&) = delete;
     TADSObject& operator=(const TADSObject&) = delete;
 
-    // True when the object has at least one named stream; Streams then lists them in order.
-    // An object that cannot be opened yields false and no streams.
+    // True when the object has at least one named stream, or when its list of streams could not
+    // be read whole (ListIncomplete); Streams then lists those found, in order. An object that
+    // cannot be opened yields false and no streams.
     bool ReadStreams(const std::string& path);
     bool ReadStreams(const platform::ObjectRef& object);
     // The parser itself, on any source of the format.
@@ -59,6 +69,9 @@ public:
     // The DOS attribute bits a file server keeps beside the streams of the object last read
     // (Samba's `user.DOSATTRIB`), when it has them.
     std::optional<uint32_t> DosAttributes;
+    // The object last read may have more streams than Streams lists: the platform could not list
+    // them all, only ask for some by name (platform::BackupReader::listIncomplete).
+    bool ListIncomplete = false;
 
 private:
     platform::BackupReader reader_;

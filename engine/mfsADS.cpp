@@ -53,7 +53,8 @@ std::string TFileObject::StreamsText() const
 {
     std::string text;
     for (const TStreamRecord& stream : Streams)
-        text += stream.Name + " (" + std::to_string(stream.Size) + ") ";
+        text += stream.Name + " ("
+                + (stream.SizeKnown() ? std::to_string(stream.Size) : UnknownStreamSizeText) + ") ";
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos)
         return {};
@@ -76,6 +77,7 @@ std::unique_ptr<TFileObject> makeEntry(std::string fileName, bool isFolder, cons
         FormatDateText(date), date, isFolder ? 0 : static_cast<int64_t>(info.size), std::move(fileName),
         isFolder, static_cast<int32_t>(attributes));
     entry->Streams = ads.Streams;
+    entry->StreamsIncomplete = ads.ListIncomplete;
     return entry;
 }
 
@@ -132,6 +134,8 @@ void Tmfs::Scan(myFFRecr Criteria)
     FolderCount = 0;
     FailedFolders = 0;
     FailedFolderPaths.clear();
+    IncompleteLists = 0;
+    IncompleteListPaths.clear();
     Clear();
 
     TMyFF walker;
@@ -188,14 +192,24 @@ void Tmfs::ExamineStartFolder(const std::string& folder)
     platform::ObjectInfo info;
     if (!ads.ReadStreams(object) || !platform::queryObjectInfo(object, info))
         return;
-    items_.push_back(
+    addHit(
         makeEntry(platform::isRootPath(folder) ? folder : folder + platform::PathSeparator, true, info, ads));
+}
+
+void Tmfs::addHit(std::unique_ptr<TFileObject> hit)
+{
+    if (hit->StreamsIncomplete) {
+        ++IncompleteLists;
+        if (IncompleteListPaths.size() < MaxFailedFolderPaths)
+            IncompleteListPaths.push_back(hit->FileName);
+    }
+    items_.push_back(std::move(hit));
 }
 
 void Tmfs::DoAddPath(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData)
 {
     if (std::unique_ptr<TFileObject> hit = takeHit(Sender))
-        items_.push_back(std::move(hit));
+        addHit(std::move(hit));
     if (OnFound)
         OnFound(*this, Path, FindData);
     Sender.FindBreak = Cancel;
@@ -205,7 +219,7 @@ void Tmfs::DoAddFile(TMyFF& Sender, const std::string&, const platform::DirEntry
 {
     if (std::unique_ptr<TFileObject> hit = takeHit(Sender)) {
         TotalSize += hit->Size;
-        items_.push_back(std::move(hit));
+        addHit(std::move(hit));
     }
     Sender.FindBreak = Cancel;
 }

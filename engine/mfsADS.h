@@ -50,7 +50,8 @@ public:
     void SetAttrText(int32_t value);
     // The size and attribute texts, made when an entry is first shown; once made they stay.
     void MakeDisplayTexts();
-    // Each stream as "Name (Size)", joined by blanks: the result list's streams column.
+    // Each stream as "Name (Size)", joined by blanks: the result list's streams column. A size
+    // the platform cannot tell shows as UnknownStreamSizeText.
     std::string StreamsText() const;
     // The path to open or delete the object's streams by: FileName without the separator that
     // ends a folder's name (a root keeps it).
@@ -66,6 +67,9 @@ public:
     int32_t ImageIndex = -1;  // 0: folder image
     bool IsFolder = false;
     std::vector<TStreamRecord> Streams;
+    // The object may carry more streams than these: its list could not be read whole
+    // (TADSObject::ListIncomplete).
+    bool StreamsIncomplete = false;
 };
 
 // The scan criteria.
@@ -120,11 +124,17 @@ public:
     int32_t FolderCount = 0;
     int32_t FailedFolders = 0;  // folders the walker could not list
     std::vector<std::string> FailedFolderPaths;  // the first MaxFailedFolderPaths of them
+    // Hits whose streams could not all be listed (TFileObject::StreamsIncomplete), and the
+    // FileName of the first MaxFailedFolderPaths of them: counted as found, before any filter
+    // or removal, so that the report of what was not read whole stays whole.
+    int32_t IncompleteLists = 0;
+    std::vector<std::string> IncompleteListPaths;
     std::atomic<bool> Cancel{false};  // may be set from a signal handler or another thread
     tFoundEvent OnFound;
 
 private:
     void ExamineStartFolder(const std::string& folder);
+    void addHit(std::unique_ptr<TFileObject> hit);
     void DoAddPath(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData);
     void DoAddFile(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData);
     void sortByText(bool ascending, bool byStreams);

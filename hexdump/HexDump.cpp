@@ -96,12 +96,19 @@ void THexDump::Clear()
     FTopRow = 0;
     FCurrentRow = 0;
     std::vector<unsigned char>().swap(FBuffer);
+    FNotice.clear();
     relayout();
     setBarValue(0);
     viewport()->update();
 }
 
 qint64 THexDump::DataSize() const { return static_cast<qint64>(FBuffer.size()); }
+
+void THexDump::SetNotice(const QString& text)
+{
+    Clear();
+    FNotice = text;
+}
 
 void THexDump::SetData(std::vector<unsigned char> data)
 {
@@ -369,6 +376,12 @@ void THexDump::paintEvent(QPaintEvent* event)
     painter.setFont(font());
     const QRect dirty = event->rect();
     painter.fillRect(dirty, Color());
+    if (!FNotice.isEmpty()) {
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(viewport()->rect().adjusted(FCellWidth, FCellHeight / 2, -FCellWidth, 0),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, FNotice);
+        return;
+    }
     if (FCellHeight < 1)
         return;
     const int first = std::max(dirty.top(), 0) / FCellHeight;

@@ -5,8 +5,9 @@
 // Loading: every load starts empty and scrolled to the top. The loaders read through
 // hexdump::readDumpBytes and hand the bytes to SetData; the widget itself only paints. A file or
 // stream that cannot be read (missing, unreadable, no such stream, a failed allocation) leaves
-// the widget empty and reports nothing. At most the first 256 MiB (`loadLimit`) are loaded, so a
-// huge file or stream shows its first part instead of exhausting memory.
+// the widget empty and reports nothing; the caller may say why with SetNotice. At most the first
+// 256 MiB (`loadLimit`) are loaded, so a huge file or stream shows its first part instead of
+// exhausting memory.
 //
 // Scrolling: the scroll bar counts rows (0 .. row count - 1, so the last row can become the top
 // row); its arrows move one row, a page is the visible rows minus one, the thumb and the mouse
@@ -48,6 +49,10 @@ public:
     void SetData(std::vector<unsigned char> data);
     void Clear();
     qint64 DataSize() const;
+    // A text shown in place of the bytes, such as why a stream cannot be shown; until the next
+    // load, SetData or Clear.
+    void SetNotice(const QString& text);
+    QString Notice() const { return FNotice; }
 
     QColor AddressColor() const;
     void SetAddressColor(const QColor& color);
@@ -103,6 +108,7 @@ private:
     void paintRow(QPainter& painter, qint64 row, int top);
 
     std::vector<unsigned char> FBuffer;
+    QString FNotice;
     hexdump::HexLayout FLayout;
     qint64 FTopRow = 0;
     qint64 FCurrentRow = 0;

@@ -3,7 +3,10 @@
 // data. Windows reads it with BackupRead/BackupSeek. On POSIX it is served from the object's
 // `user.` attributes, one stream each, with the id 4 (alternate data) and the NTFS raw name
 // ":NAME:$DATA"; there is no header for the main data there. A stream in Samba's spelling has the
-// size a client of the share sees (without the NUL Samba keeps after the data).
+// size a client of the share sees (without the NUL Samba keeps after the data). The attribute
+// interface reads at most 64 KiB of a value; a file system that holds larger ones (ntfs-3g through
+// FUSE) tells their size as 64 KiB at most: such a stream's size is not known, only that it is
+// above 64 KiB (sizeUnknown()).
 #pragma once
 
 #ifndef _WIN32
@@ -36,6 +39,9 @@ public:
     // The name the platform keeps the stream under whose header and name were read last, where
     // that is not its raw name (POSIX: the `user.` attribute); empty otherwise.
     virtual std::string_view platformName() const { return {}; }
+    // Whether the size in the header read last is not the stream's: the platform tells only that
+    // it is above 64 KiB (POSIX, see above). Windows always knows.
+    virtual bool sizeUnknown() const { return false; }
 };
 
 // Reads one object at a time; reuse one reader for many objects (it keeps its buffers).
@@ -55,10 +61,16 @@ public:
     // True when the object opened last is known to give no stream at all, without reading: on
     // POSIX it carries no stream attribute (most objects). Windows learns that only by reading.
     bool knownEmpty() const;
+    // True when the object's list of streams could not be read whole: on POSIX its attribute
+    // names take more than the 64 KiB the kernel lists. The streams are then those that can be
+    // asked for by name (Zone.Identifier in both spellings, the xdg origin marks); others may
+    // be there. Windows reads every header.
+    bool listIncomplete() const;
 
     uint32_t read(void* buffer, uint32_t size) override;
     uint64_t seek(uint64_t distance) override;
     std::string_view platformName() const override;
+    bool sizeUnknown() const override;
 
     // The DOS attribute bits a file server keeps beside the streams (POSIX: Samba's
     // `user.DOSATTRIB`), read only for an object that has a stream; nothing elsewhere.
@@ -76,13 +88,20 @@ private:
         size_t end;  // offset in headers_ just past this stream's header and name
         uint64_t dataSize;
         std::string attribute;
+        bool sizeUnknown;
     };
     std::vector<Stream> streams_;
     std::optional<uint32_t> dosAttributes_;
+    bool listIncomplete_ = false;
+    bool hasDosAttrib_ = false;
     std::unique_ptr<char[]> names_;  // scratch for the attribute list
     std::vector<unsigned char> value_;  // scratch for attribute values
     ssize_t listAttributes(const ObjectRef& object);
-    bool streamSize(const ObjectRef& object, const char* attribute, uint64_t& size);
+    // Adds the stream the attribute (NUL-terminated) stands for, if it is one and still there.
+    void addAttribute(const ObjectRef& object, std::string_view attribute);
+    // False when the attribute is gone; `size` is then unset, and meaningless with `unknown`.
+    bool streamSize(const ObjectRef& object, const char* attribute, uint64_t& size, bool& unknown);
+    const Stream* streamJustNamed() const;
     posix::AttributeLister lister_;
     size_t position_ = 0;  // in headers_
     size_t current_ = 0;  // index in streams_ of the header or data being read

@@ -21,8 +21,13 @@ enum class ReadResult {
     Ok,
     Truncated,  // the first `limit` bytes were read; the content is larger
     InUse,  // Windows: another program holds it open and shares no reading, or has locked it
+    TooLarge,  // POSIX: a stream above 64 KiB, more than the attribute interface reads
     Failed,  // missing, unreadable, not a regular file, out of memory
 };
+
+// Why a stream of ReadResult::TooLarge cannot be read, in the user's words.
+inline constexpr const char* StreamTooLargeText =
+    "Der Stream ist größer als 64 KiB; so große Streams lassen sich über erweiterte Attribute nicht lesen";
 
 // Whether there are bytes to use: all of them, or the first part.
 inline bool readSucceeded(ReadResult result)
@@ -35,7 +40,7 @@ inline bool readSucceeded(ReadResult result)
 ReadResult readFileContent(const std::string& path, std::vector<unsigned char>& out, size_t limit);
 
 // Reads at most `limit` bytes of a named stream. On POSIX attribute values above 64 KiB cannot be
-// read through the attribute interface: they fail. A name that is no named stream fails.
+// read through the attribute interface: TooLarge. A name that is no named stream fails.
 ReadResult readNamedStream(const std::string& objectPath, const std::string& platformName,
                            std::vector<unsigned char>& out, size_t limit);
 

@@ -57,7 +57,8 @@ std::string entryCsvRows(const TFileObject& entry, const FileOrigin* origin)
     const std::string zoneField = origin && origin->ZoneId ? std::to_string(*origin->ZoneId) : "";
     std::string rows;
     for (const TStreamRecord& stream : entry.Streams)
-        rows += entryFields + textField(stream.Name) + ',' + std::to_string(stream.Size) + ',' + zoneField
+        rows += entryFields + textField(stream.Name) + ','
+                + (stream.SizeKnown() ? std::to_string(stream.Size) : std::string()) + ',' + zoneField
                 + "\r\n";
     if (entry.Streams.empty())  // an entry whose streams are all gone keeps its row
         rows += entryFields + ",," + zoneField + "\r\n";

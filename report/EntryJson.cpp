@@ -64,13 +64,18 @@ std::string entryJson(TFileObject& entry, const FileOrigin* origin)
         appendJsonString(json, stream.RawName);
         json += ",\"platformName\":";
         appendJsonString(json, stream.PlatformName);
-        json += ",\"size\":" + std::to_string(stream.Size);
+        if (stream.SizeKnown())
+            json += ",\"size\":" + std::to_string(stream.Size);
+        else
+            json += ",\"size\":null,\"sizeAbove\":" + std::to_string(LargestKnownStreamSize);
         json += ",\"streamId\":" + std::to_string(stream.StreamId);
         json += ",\"type\":";
         appendJsonString(json, stream.TypeName);
         json += '}';
     }
     json += ']';
+    if (entry.StreamsIncomplete)
+        json += ",\"streamsIncomplete\":true";
     if (origin)
         appendOrigin(json, *origin);
     json += '}';

@@ -10,10 +10,12 @@
 namespace report {
 
 // {"path":…,"isFolder":…,"date":…,"size":…,"attributes":…,"attrText":…,"streams":[{"name":…,
-// "rawName":…,"platformName":…,"size":…,"streamId":…,"type":…},…]} on one line, no line end;
-// with an origin also "origin":{"zoneId":…,"zone":…,"hostUrl":…,"referrerUrl":…} (null for what
-// the marks do not tell) and "otherKeys":{…} when the Zone.Identifier has further keys. Makes the
-// entry's size and attribute texts on first use, as the result list does.
+// "rawName":…,"platformName":…,"size":…,"streamId":…,"type":…},…]} on one line, no line end. A
+// stream size the platform cannot tell is null, with "sizeAbove":65536 beside it; an entry whose
+// streams could not all be listed has "streamsIncomplete":true after its streams. With an origin
+// also "origin":{"zoneId":…,"zone":…,"hostUrl":…,"referrerUrl":…} (null for what the marks do not
+// tell) and "otherKeys":{…} when the Zone.Identifier has further keys. Makes the entry's size and
+// attribute texts on first use, as the result list does.
 std::string entryJson(TFileObject& entry, const FileOrigin* origin = nullptr);
 
 }  // namespace report

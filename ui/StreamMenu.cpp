@@ -124,7 +124,7 @@ void StreamMenu::deleteStream()
         removed = RemoveStream(store[row], line->Stream.PlatformName, error);
     }
     // The entry's streams are what the disk holds now, whether the removal worked or not.
-    if (store[row].Streams.empty()) {
+    if (store[row].Streams.empty() && !store[row].StreamsIncomplete) {
         model_->removeEntries({row});
         model_->showEntryCount();
     } else {

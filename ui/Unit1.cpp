@@ -25,7 +25,6 @@
 #include "ui/About.h"
 #include "ui/Desktop.h"
 #include "ui/EngineText.h"
-#include "ui/FailedFolders.h"
 #include "ui/FileActions.h"
 #include "ui/OriginView.h"
 #include "ui/ResultModel.h"
@@ -33,6 +32,7 @@
 #include "ui/StreamLine.h"
 #include "ui/StreamMenu.h"
 #include "ui/StreamPaneLayout.h"
+#include "ui/UnreadPathsNote.h"
 #include "ui/WindowSettings.h"
 
 // The images live in this static library; nothing else would pull them into the program.
@@ -169,8 +169,10 @@ void TfrmQuarvent::buildLayout()
     sb1 = statusBar();
     sb1->setFixedHeight(19);
     sb1->setStyleSheet(QStringLiteral("QStatusBar { background: %1; }").arg(barColor.name()));
-    failedFolders_ = new FailedFoldersNote(sb1);
+    failedFolders_ = new UnreadPathsNote(UnreadPathsNote::Folders, sb1);
     sb1->addPermanentWidget(failedFolders_);
+    incompleteLists_ = new UnreadPathsNote(UnreadPathsNote::StreamLists, sb1);
+    sb1->addPermanentWidget(incompleteLists_);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setHandleWidth(5);
@@ -422,7 +424,8 @@ void TfrmQuarvent::Button1Click()
     }
     model_->setRowCount(mfs1->Count());
     model_->showEntryCount();
-    failedFolders_->setFolders(mfs1->FailedFolders, mfs1->FailedFolderPaths);
+    failedFolders_->setPaths(mfs1->FailedFolders, mfs1->FailedFolderPaths);
+    incompleteLists_->setPaths(mfs1->IncompleteLists, mfs1->IncompleteListPaths);
     if (model_->rowCount() == 0)
         ShowCountdownMessage(QStringLiteral("Keine Treffer"), 10);
 }
@@ -434,6 +437,7 @@ void TfrmQuarvent::ToolButton1Click()
     clearStreamView();
     ListBox1->clear();
     failedFolders_->clear();
+    incompleteLists_->clear();
     model_->setRowCount(0);
     model_->setFileColumnCaption(QStringLiteral("Dateien und Ordner"));
     // New results come in the walk's order until a header is clicked again.
@@ -477,15 +481,19 @@ void TfrmQuarvent::showEntryStreams(int row)
     int position = 0;
     for (const TStreamRecord& stream : entry.Streams) {
         ++position;
-        auto* line = new QListWidgetItem(
-            QStringLiteral("Stream # ") + QString::number(position)
-                + QString::fromStdString(Int64ToDottedStr(stream.Size)).rightJustified(10, u' ')
-                + QStringLiteral(" Bytes ") + fromEngineText(stream.TypeName) + QStringLiteral(" - ")
-                + shownPath + fromEngineText(stream.RawName),
-            ListBox1);
+        const QString size =
+            stream.SizeKnown()
+                ? QString::fromStdString(Int64ToDottedStr(stream.Size)).rightJustified(10, u' ')
+                      + QStringLiteral(" Bytes")
+                : QString::fromUtf8(UnknownStreamSizeText).rightJustified(16, u' ');
+        auto* line = new QListWidgetItem(QStringLiteral("Stream # ") + QString::number(position) + size + u' '
+                                             + fromEngineText(stream.TypeName) + QStringLiteral(" - ")
+                                             + shownPath + fromEngineText(stream.RawName),
+                                         ListBox1);
         setStreamLine(*line, entry, stream);
     }
-    if (!entry.Streams.empty() && entry.Streams.front().Size > 0)
+    // A stream of unknown size has bytes too, and the dump says why they cannot be shown.
+    if (!entry.Streams.empty() && entry.Streams.front().Size != 0)
         showStream(entry.ObjectPath(), entry.Streams.front());
 }
 
@@ -505,6 +513,8 @@ void TfrmQuarvent::showStream(const std::string& objectPath, const TStreamRecord
     std::vector<unsigned char> bytes;
     const platform::ReadResult read =
         hexdump::readDumpBytes(objectPath, stream.PlatformName, bytes, THexDump::loadLimit);
+    if (read == platform::ReadResult::TooLarge)
+        HexDump1->SetNotice(QString::fromUtf8(platform::StreamTooLargeText));
     if (!platform::readSucceeded(read))
         return;
     if (const std::optional<FileOrigin> origin =

@@ -17,7 +17,6 @@
 #include "ui/SearchRun.h"
 
 class Desktop;
-class FailedFoldersNote;
 class FileActions;
 class OriginView;
 class QAction;
@@ -33,6 +32,7 @@ class StreamMenu;
 class TFormProgress;
 class THexDump;
 class Tmfs;
+class UnreadPathsNote;
 struct TStreamRecord;
 
 class TfrmQuarvent : public QMainWindow {
@@ -75,7 +75,8 @@ public:
     QWidget* lowerPane() const { return pnl2; }
     FileActions* fileActions() const { return actions_; }
     StreamMenu* streamMenu() const { return streamMenu_; }
-    FailedFoldersNote* failedFolders() const { return failedFolders_; }
+    UnreadPathsNote* failedFolders() const { return failedFolders_; }
+    UnreadPathsNote* incompleteLists() const { return incompleteLists_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -93,10 +94,10 @@ private:
 
     void lv1SelectItem(const QItemSelection& selected);
     void ListBox1Click();
-    // The stream lines of the entry at `row`, and its first stream when that holds bytes.
+    // The stream lines of the entry at `row`, and its first stream when that may hold bytes.
     void showEntryStreams(int row);
     // The stream by the name it was listed under (TStreamRecord::PlatformName), with the origin
-    // it tells when it is an origin mark.
+    // it tells when it is an origin mark; why not where it cannot be read whole.
     void showStream(const std::string& objectPath, const TStreamRecord& stream);
     void clearStreamView();
     void iProgrammPopup();
@@ -112,7 +113,8 @@ private:
     StreamMenu* streamMenu_ = nullptr;
 
     QStatusBar* sb1 = nullptr;
-    FailedFoldersNote* failedFolders_ = nullptr;
+    UnreadPathsNote* failedFolders_ = nullptr;
+    UnreadPathsNote* incompleteLists_ = nullptr;
     QSplitter* Splitter1 = nullptr;
     QWidget* pnl1 = nullptr;
     ShellTree* JamShellTree1 = nullptr;

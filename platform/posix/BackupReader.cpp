@@ -31,41 +31,50 @@ BackupReader::~BackupReader() { close(); }
 bool BackupReader::open(const ObjectRef& object)
 {
     close();
-    ssize_t len = listAttributes(object);
-    if (len < 0) {
+    const ssize_t len = listAttributes(object);
+    if (len < 0 && errno == E2BIG) {
+        // Far more attributes than usual, but no fewer streams: never taken for none.
+        listIncomplete_ = true;
+        for (const std::string_view attribute : posix::AttributesAskedByName)
+            addAttribute(object, attribute);
+    } else if (len < 0) {
         // No attribute support or no such object: an object we cannot look into.
         return errno == ENOTSUP;
     }
-    bool hasDosAttrib = false;
     for (ssize_t off = 0; off < len;) {
         const char* attribute = names_.get() + off;
         const size_t attributeLen = strnlen(attribute, static_cast<size_t>(len - off));
         off += static_cast<ssize_t>(attributeLen) + 1;
-        const std::string_view attributeName(attribute, attributeLen);
-        hasDosAttrib = hasDosAttrib || attributeName == posix::DosAttribAttribute;
-        std::string_view streamName;
-        if (!posix::streamNameOfAttribute(attributeName, streamName))
-            continue;
-        uint64_t size = 0;
-        if (!streamSize(object, attribute, size))
-            continue;  // removed meanwhile
-        std::string raw(1, ':');
-        raw.append(streamName).append(":$DATA");
-        const std::u16string rawName = toUtf16(raw);
-        const size_t nameBytes = rawName.size() * 2;
-        putLe(headers_, AlternateDataId, 4);
-        putLe(headers_, 0, 4);
-        putLe(headers_, size, 8);
-        putLe(headers_, nameBytes, 4);
-        for (char16_t unit : rawName)
-            putLe(headers_, unit, 2);
-        streams_.push_back({headers_.size(), size, std::string(attributeName)});
+        addAttribute(object, std::string_view(attribute, attributeLen));
     }
     // Only hits show attributes: for the others the value is not worth a call.
-    if (hasDosAttrib && !streams_.empty()
+    if (hasDosAttrib_ && !streams_.empty()
         && posix::readXattrAt(object.dirFd(), object.name(), posix::DosAttribAttribute.data(), value_))
         dosAttributes_ = posix::parseDosAttrib(value_);
     return true;
+}
+
+void BackupReader::addAttribute(const ObjectRef& object, std::string_view attribute)
+{
+    hasDosAttrib_ = hasDosAttrib_ || attribute == posix::DosAttribAttribute;
+    std::string_view streamName;
+    if (!posix::streamNameOfAttribute(attribute, streamName))
+        return;
+    uint64_t size = 0;
+    bool sizeUnknown = false;
+    if (!streamSize(object, attribute.data(), size, sizeUnknown))
+        return;  // removed meanwhile, or not there at all where names are asked for
+    std::string raw(1, ':');
+    raw.append(streamName).append(":$DATA");
+    const std::u16string rawName = toUtf16(raw);
+    const size_t nameBytes = rawName.size() * 2;
+    putLe(headers_, AlternateDataId, 4);
+    putLe(headers_, 0, 4);
+    putLe(headers_, size, 8);
+    putLe(headers_, nameBytes, 4);
+    for (char16_t unit : rawName)
+        putLe(headers_, unit, 2);
+    streams_.push_back({headers_.size(), size, std::string(attribute), sizeUnknown});
 }
 
 ssize_t BackupReader::listAttributes(const ObjectRef& object)
@@ -77,28 +86,45 @@ ssize_t BackupReader::listAttributes(const ObjectRef& object)
         names_.get());
 }
 
-bool BackupReader::streamSize(const ObjectRef& object, const char* attribute, uint64_t& size)
+bool BackupReader::streamSize(const ObjectRef& object, const char* attribute, uint64_t& size, bool& unknown)
 {
-    if (!posix::isSambaStreamAttribute(attribute)) {
+    unknown = false;
+    const bool samba = posix::isSambaStreamAttribute(attribute);
+    if (!samba) {
         const ssize_t n = posix::getXattrAt(object.dirFd(), object.name(), attribute, nullptr, 0);
+        if (n < 0)
+            return false;
         size = static_cast<uint64_t>(n);
-        return n >= 0;
+        // At the most the interface tells, the answer may stand for a larger value: only a read
+        // of that much says which. Values of exactly that size are rare, larger ones rarer.
+        if (size < posix::AttributeValueMax)
+            return true;
     }
-    // The size depends on the value's last byte, so the value is read: one call, as asking for
-    // the size would be, for the small values streams usually are.
-    if (!posix::readXattrAt(object.dirFd(), object.name(), attribute, value_))
+    // A Samba stream's size depends on the value's last byte, so the value is read: one call, as
+    // asking for the size would be, for the small values streams usually are.
+    if (posix::readXattrAt(object.dirFd(), object.name(), attribute, value_,
+                           samba ? 512 : posix::AttributeValueMax)) {
+        size = samba ? posix::streamDataLength(attribute, value_) : value_.size();
+        return true;
+    }
+    if (errno != E2BIG)
         return false;
-    size = posix::streamDataLength(attribute, value_);
+    size = 0;  // nothing to skip: the data is not served
+    unknown = true;
     return true;
 }
 
-bool BackupReader::knownEmpty() const { return streams_.empty(); }
+bool BackupReader::knownEmpty() const { return streams_.empty() && !listIncomplete_; }
+
+bool BackupReader::listIncomplete() const { return listIncomplete_; }
 
 void BackupReader::close()
 {
     headers_.clear();
     streams_.clear();
     dosAttributes_.reset();
+    hasDosAttrib_ = false;
+    listIncomplete_ = false;
     position_ = 0;
     current_ = 0;
     dataLeft_ = 0;
@@ -119,11 +145,22 @@ uint32_t BackupReader::read(void* buffer, uint32_t size)
     return count;
 }
 
-std::string_view BackupReader::platformName() const
+const BackupReader::Stream* BackupReader::streamJustNamed() const
 {
     // current_ moves on to the next stream once a header and its name are read.
-    return current_ > 0 && position_ == streams_[current_ - 1].end ? streams_[current_ - 1].attribute
-                                                                   : std::string_view();
+    return current_ > 0 && position_ == streams_[current_ - 1].end ? &streams_[current_ - 1] : nullptr;
+}
+
+std::string_view BackupReader::platformName() const
+{
+    const Stream* stream = streamJustNamed();
+    return stream ? std::string_view(stream->attribute) : std::string_view();
+}
+
+bool BackupReader::sizeUnknown() const
+{
+    const Stream* stream = streamJustNamed();
+    return stream && stream->sizeUnknown;
 }
 
 std::optional<uint32_t> BackupReader::dosAttributes() const { return dosAttributes_; }

@@ -227,8 +227,8 @@ ReadResult readNamedStream(const std::string& objectPath, const std::string& pla
         const FdCloser file{openSidecar(objectPath, platformName)};
         return readOpenFile(file.fd, out, limit);
     }
-    if (readStreamAttribute(objectPath, platformName, out) != 0)
-        return ReadResult::Failed;  // E2BIG too: above what the attribute interface can read
+    if (const int failure = readStreamAttribute(objectPath, platformName, out); failure != 0)
+        return failure == E2BIG ? ReadResult::TooLarge : ReadResult::Failed;
     if (out.size() <= limit)
         return ReadResult::Ok;
     out.resize(limit);
@@ -242,8 +242,7 @@ bool copyNamedStream(const std::string& objectPath, const std::string& platformN
         return copySidecar(objectPath, platformName, sink, error);
     std::vector<unsigned char> value;
     if (const int failure = readStreamAttribute(objectPath, platformName, value); failure != 0) {
-        error = failure == E2BIG ? "Der Stream ist größer als 64 KiB; so große Streams lassen sich über "
-                                   "erweiterte Attribute nicht lesen"
+        error = failure == E2BIG     ? StreamTooLargeText
                 : failure == ENODATA ? "Den Stream gibt es nicht mehr"
                                      : std::strerror(failure);
         return false;

@@ -10,6 +10,11 @@
 
 namespace platform::posix {
 
+// XATTR_SIZE_MAX: the most of a value the kernel reads or tells the size of. A file system behind
+// FUSE may hold larger values: it answers the size question with this, and a read of this many
+// bytes fails with E2BIG.
+inline constexpr size_t AttributeValueMax = 64 * 1024;
+
 // dirFd may be AT_FDCWD, with `name` a path.
 ssize_t listXattrAt(int dirFd, const char* name, char* list, size_t size);
 ssize_t getXattrAt(int dirFd, const char* name, const char* attribute, void* value, size_t size);

@@ -12,6 +12,14 @@ namespace platform::posix {
 
 inline constexpr std::string_view DosAttribAttribute = "user.DOSATTRIB";
 
+// The attributes asked for by name where an object's list cannot be read (it is longer than the
+// kernel lists): the streams this program acts on or reads the origin from (Zone.Identifier in
+// both spellings, the xdg origin marks), and Samba's DOS attributes. Each view is followed by its
+// literal's NUL, as the calls want it.
+inline constexpr std::string_view AttributesAskedByName[] = {
+    "user.Zone.Identifier", "user.DosStream.Zone.Identifier:$DATA", "user.xdg.origin.url",
+    "user.xdg.referrer.url", DosAttribAttribute};
+
 // The stream name an attribute stands for; false for attributes that are no stream.
 bool streamNameOfAttribute(std::string_view attribute, std::string_view& streamName);
 bool isStreamAttribute(std::string_view attribute);

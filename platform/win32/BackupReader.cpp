@@ -25,6 +25,8 @@ bool BackupReader::open(const ObjectRef& object)
 
 bool BackupReader::knownEmpty() const { return false; }
 
+bool BackupReader::listIncomplete() const { return false; }
+
 void BackupReader::close()
 {
     if (context_) {
@@ -64,6 +66,9 @@ uint64_t BackupReader::seek(uint64_t distance)
 
 // A stream's raw name is the name Windows keeps it under.
 std::string_view BackupReader::platformName() const { return {}; }
+
+// The header holds the stream's size, however large.
+bool BackupReader::sizeUnknown() const { return false; }
 
 // NTFS keeps the attribute bits itself; the listing has them.
 std::optional<uint32_t> BackupReader::dosAttributes() const { return std::nullopt; }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "CliProcess.h"
+#include "tests/support/LongAttributeList.h"
 #include "tests/support/MiniJson.h"
 #include "tests/support/TabFields.h"
 
@@ -117,6 +119,41 @@ TEST_F(CliOrigin, ZoneKeepsTheEntriesOfThatZoneForOutputAndRemoval)
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_EQ(none.out, "");
     EXPECT_NE(none.err.find("Keine Treffer"), std::string::npos);
+}
+
+// A download whose attributes are too many to be listed keeps its zone: it is found, named as not
+// read whole, and cleaned.
+TEST_F(CliOrigin, ZoneFindsADownloadWithMoreAttributesThanCanBeListed)
+{
+    const std::string volume = t.folder("volume");
+    TmpfsMount mount(volume);
+    if (!mount.mounted())
+        GTEST_SKIP() << "skipped: " << mount.whyNot();
+    const std::string download = t.file("volume/setup.exe", "MZ");
+    TempTree::attribute(download, "user.Zone.Identifier", browserZone);
+    if (const std::string whyNot = makeAttributeListTooLong(download); !whyNot.empty())
+        GTEST_SKIP() << "skipped: " << whyNot;
+
+    const RunResult found = t.run({"--zone", "3", "--json", volume});
+    EXPECT_EQ(found.exitCode, 0) << found.err;
+    ASSERT_EQ(found.outLines().size(), 1u) << found.err;
+    const std::optional<minijson::Value> parsed = minijson::parse(found.outLines()[0]);
+    ASSERT_TRUE(parsed) << found.out;
+    const minijson::Value& entry = *parsed;
+    EXPECT_EQ(entry["path"].text, download);
+    EXPECT_EQ(entry["streams"].items.size(), 1u);
+    EXPECT_EQ(entry["origin"]["hostUrl"].text, "https://dl.example.org/setup.exe");
+    EXPECT_TRUE(entry["streamsIncomplete"].boolean);
+    EXPECT_NE(
+        found.err.find("Nicht alle Streams lesbar (mehr Attribute, als sich auflisten lassen): " + download),
+        std::string::npos)
+        << found.err;
+    EXPECT_NE(found.err.find("Nicht vollständig lesbare Einträge: 1\n"), std::string::npos) << found.err;
+
+    const RunResult removal = t.run({"--zone", "3", "--remove-zone-identifier", volume});
+    EXPECT_EQ(removal.exitCode, 0) << removal.err;
+    EXPECT_NE(removal.err.find("Zone.Identifier entfernt: " + download), std::string::npos) << removal.err;
+    EXPECT_FALSE(TempTree::hasAttribute(download, "user.Zone.Identifier"));
 }
 
 TEST_F(CliOrigin, ExtractWritesTheStreamsBytesToAFileOrStandardOutput)

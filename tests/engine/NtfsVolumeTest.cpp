@@ -1,38 +1,26 @@
 // The scan on a real NTFS volume: streams are written through ntfs-3g's Windows-style "file:stream"
-// names, then the volume is mounted the default way (streams as `user.` attributes) and scanned.
+// names, then the volume is mounted the default way (streams as `user.` attributes) and scanned,
+// read, saved and cleaned, and shown by the command line.
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <sstream>
 
+#include "cli/DumpCommand.h"
+#include "cli/ScanCommand.h"
 #include "engine/StreamActions.h"
 #include "engine/ZoneIdentifier.h"
 #include "engine/mfsADS.h"
 #include "platform/NamedStream.h"
+#include "support/MiniJson.h"
+#include "support/NtfsVolume.h"
 #include "support/TempTree.h"
 
 namespace {
-
-std::string run(const std::string& command, int& status)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return "cannot start: " + command;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    status = pclose(pipe);
-    return output;
-}
-
-void writeFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 uint32_t ntfsAttributes(const std::string& path)
 {
@@ -49,93 +37,73 @@ void setNtfsAttributes(const std::string& path, uint32_t bits)
     ASSERT_EQ(lsetxattr(path.c_str(), "system.ntfs_attrib_be", be, 4, 0), 0);
 }
 
-class NtfsVolume : public ::testing::Test {
+// The names and sizes of the streams of each entry, by the entry's path below the volume.
+using StreamSizes = std::map<std::string, std::map<std::string, int64_t>>;
+
+StreamSizes streamSizes(const Tmfs& store, const std::string& root)
+{
+    StreamSizes found;
+    for (int i = 0; i < store.Count(); ++i)
+        for (const TStreamRecord& s : store[i].Streams)
+            found[store[i].FileName.substr(root.size())][s.Name] = s.Size;
+    return found;
+}
+
+class NtfsVolumeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        int status = 0;
-        for (const char* tool : {"mkntfs", "ntfs-3g", "fusermount"}) {
-            run(std::string("command -v ") + tool, status);
-            if (status != 0)
-                GTEST_SKIP() << "skipped: " << tool << " is not installed (Debian package ntfs-3g/fuse3)";
-        }
-        if (access("/dev/fuse", R_OK | W_OK) != 0)
-            GTEST_SKIP() << "skipped: /dev/fuse is not available here";
-        image_ = tree_.path("volume.img");
-        mount_ = tree_.folder("mnt");
-        run("truncate -s 24M " + image_, status);
-        std::string out = run("mkntfs -F -q -f " + image_, status);
-        ASSERT_EQ(status, 0) << out;
-        out = mountVolume("-o streams_interface=windows");
-        if (!mounted_)
-            GTEST_SKIP() << "skipped: ntfs-3g cannot mount here (FUSE refused): " << out;
+        volume_.emplace(tree_.root());
+        if (!volume_->mounted())
+            GTEST_SKIP() << "skipped: " << volume_->whyNot();
     }
-    void TearDown() override { unmount(); }
-
-    std::string mountVolume(const std::string& options)
+    void scan(Tmfs& store) const
     {
-        int status = 0;
-        std::string out = run("ntfs-3g " + options + " " + image_ + " " + mount_, status);
-        mounted_ = status == 0;
-        return out;
+        std::vector<std::string> folders{volume_->root()};
+        myFFRecr criteria;
+        criteria.Folders = &folders;
+        store.Scan(criteria);
     }
-    void unmount()
-    {
-        int status = 0;
-        if (mounted_)
-            run("fusermount -u " + mount_ + " || umount " + mount_, status);
-        mounted_ = false;
-    }
-    std::string path(const std::string& relative) const { return mount_ + "/" + relative; }
+    std::string path(const std::string& relative) const { return volume_->path(relative); }
 
     TempTree tree_;
-    std::string image_, mount_;
-    bool mounted_ = false;
+    std::optional<NtfsVolume> volume_;
 };
 
 }  // namespace
 
-TEST_F(NtfsVolume, ScanFindsExactlyTheStreamsWrittenThroughTheWindowsInterface)
+TEST_F(NtfsVolumeTest, ScanFindsExactlyTheStreamsWrittenThroughTheWindowsInterface)
 {
     const std::string zone = "[ZoneTransfer]\r\nZoneId=3\r\n";
-    writeFile(path("download.exe"), "MZ program");
-    writeFile(path("download.exe:Zone.Identifier"), zone);
-    writeFile(path("download.exe:empty"), "");
-    writeFile(path("plain.txt"), "no streams here");
+    volume_->write("download.exe", "MZ program");
+    volume_->write("download.exe:Zone.Identifier", zone);
+    volume_->write("download.exe:empty", "");
+    volume_->write("plain.txt", "no streams here");
     ASSERT_EQ(mkdir(path("folder").c_str(), 0755), 0);
-    writeFile(path("folder:on the folder"), "folder stream");
-    writeFile(path("folder/large.bin"), "x");
-    writeFile(path("folder/large.bin:big"), std::string(100 * 1024, 'B'));
-    writeFile(path("hidden.txt"), "h");
-    writeFile(path("hidden.txt:Zone.Identifier"), zone);
+    volume_->write("folder:on the folder", "folder stream");
+    volume_->write("folder/large.bin", "x");
+    volume_->write("folder/large.bin:big", std::string(100 * 1024, 'B'));
+    volume_->write("hidden.txt", "h");
+    volume_->write("hidden.txt:Zone.Identifier", zone);
     setNtfsAttributes(path("hidden.txt"), 0x22);  // archive, hidden
     setNtfsAttributes(path("download.exe"), 0x21);  // archive, read-only
-    unmount();
-    mountVolume("");
-    ASSERT_TRUE(mounted_);
+    ASSERT_TRUE(volume_->remount("")) << volume_->whyNot();
 
-    ASSERT_TRUE(SupportsStreams(mount_));
+    ASSERT_TRUE(SupportsStreams(volume_->root()));
     Tmfs store;
-    std::vector<std::string> folders{mount_};
-    myFFRecr criteria;
-    criteria.Folders = &folders;
-    store.Scan(criteria);
+    scan(store);
 
-    std::map<std::string, std::map<std::string, int64_t>> found;
     std::map<std::string, const TFileObject*> entries;
-    for (int i = 0; i < store.Count(); ++i) {
-        const std::string name = store[i].FileName.substr(mount_.size());
-        entries[name] = &store[i];
-        for (const TStreamRecord& s : store[i].Streams)
-            found[name][s.Name] = s.Size;
-    }
-    EXPECT_EQ(found, (std::map<std::string, std::map<std::string, int64_t>>{
-                         {"/download.exe", {{"Zone.Identifier", 26}, {"empty", 0}}},
-                         {"/folder/", {{"on the folder", 13}}},
-                         // The kernel's FUSE client reports attribute sizes up to 64 KiB only.
-                         {"/folder/large.bin", {{"big", 64 * 1024}}},
-                         {"/hidden.txt", {{"Zone.Identifier", 26}}},
-                     }));
+    for (int i = 0; i < store.Count(); ++i)
+        entries[store[i].FileName.substr(volume_->root().size())] = &store[i];
+    EXPECT_EQ(streamSizes(store, volume_->root()),
+              (StreamSizes{
+                  {"/download.exe", {{"Zone.Identifier", 26}, {"empty", 0}}},
+                  {"/folder/", {{"on the folder", 13}}},
+                  // The kernel's FUSE client tells attribute sizes up to 64 KiB only.
+                  {"/folder/large.bin", {{"big", UnknownStreamSize}}},
+                  {"/hidden.txt", {{"Zone.Identifier", 26}}},
+              }));
     ASSERT_EQ(entries.count("/hidden.txt"), 1u);
     EXPECT_EQ(entries["/hidden.txt"]->Attributes, 0x22) << "the real NTFS attribute bits";
     EXPECT_EQ(entries["/download.exe"]->Attributes, 0x21);
@@ -144,7 +112,7 @@ TEST_F(NtfsVolume, ScanFindsExactlyTheStreamsWrittenThroughTheWindowsInterface)
     // Streams above 64 KiB are listed but cannot be read as attributes.
     std::vector<unsigned char> bytes;
     EXPECT_EQ(platform::readNamedStream(path("folder/large.bin"), "user.big", bytes, 1 << 20),
-              platform::ReadResult::Failed);
+              platform::ReadResult::TooLarge);
     EXPECT_EQ(platform::readNamedStream(path("download.exe"), "user.Zone.Identifier", bytes, 1 << 20),
               platform::ReadResult::Ok);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), zone);
@@ -156,7 +124,8 @@ TEST_F(NtfsVolume, ScanFindsExactlyTheStreamsWrittenThroughTheWindowsInterface)
     EXPECT_EQ(ntfsAttributes(path("download.exe")), 0x21u) << "still read-only";
 
     // The hidden file is skipped when hidden entries are not wanted, although its name has no dot.
-    std::vector<std::string> again{mount_};
+    std::vector<std::string> again{volume_->root()};
+    myFFRecr criteria;
     criteria.Folders = &again;
     criteria.DoHidden = false;
     store.Scan(criteria);
@@ -166,19 +135,17 @@ TEST_F(NtfsVolume, ScanFindsExactlyTheStreamsWrittenThroughTheWindowsInterface)
 
 // Saving a stream copies it whole where the attribute interface can read it, up to 64 KiB, and
 // says so clearly above that, leaving no file behind. Removing one stream keeps the others.
-TEST_F(NtfsVolume, SavesAndRemovesOneStream)
+TEST_F(NtfsVolumeTest, SavesAndRemovesOneStream)
 {
     std::string exact(64 * 1024, '\0');
     for (size_t i = 0; i < exact.size(); ++i)
         exact[i] = static_cast<char>(i * 7);
-    writeFile(path("file.bin"), "main");
-    writeFile(path("file.bin:exact"), exact);
-    writeFile(path("file.bin:large"), std::string(100 * 1024, 'L'));
-    writeFile(path("file.bin:Zone.Identifier"), "[ZoneTransfer]\r\nZoneId=3\r\n");
+    volume_->write("file.bin", "main");
+    volume_->write("file.bin:exact", exact);
+    volume_->write("file.bin:large", std::string(100 * 1024, 'L'));
+    volume_->write("file.bin:Zone.Identifier", "[ZoneTransfer]\r\nZoneId=3\r\n");
     setNtfsAttributes(path("file.bin"), 0x21);  // archive, read-only
-    unmount();
-    mountVolume("");
-    ASSERT_TRUE(mounted_);
+    ASSERT_TRUE(volume_->remount("")) << volume_->whyNot();
     const std::string out = tree_.folder("out");
 
     std::string error;
@@ -198,8 +165,74 @@ TEST_F(NtfsVolume, SavesAndRemovesOneStream)
     std::map<std::string, int64_t> left;
     for (const TStreamRecord& s : entry.Streams)
         left[s.Name] = s.Size;
-    EXPECT_EQ(left, (std::map<std::string, int64_t>{{"exact", 64 * 1024}, {"large", 64 * 1024}}));
+    EXPECT_EQ(left, (std::map<std::string, int64_t>{{"exact", 64 * 1024}, {"large", UnknownStreamSize}}));
     EXPECT_EQ(ntfsAttributes(path("file.bin")), 0x21u) << "still read-only";
     std::ifstream main(path("file.bin"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(main), {}), "main");
+}
+
+// Above 64 KiB ntfs-3g's attribute interface answers the size question with 65,536 and fails a
+// read of 65,536 bytes with E2BIG (checked against ntfs-3g 2022.10.3 for 65,537 bytes, 1 MiB and
+// 300 KB): the size is unknown, never 65,536, and every output says so. A stream of exactly
+// 65,536 bytes reads whole and keeps its size.
+TEST_F(NtfsVolumeTest, SizeAboveWhatTheAttributeInterfaceTellsIsUnknown)
+{
+    std::string mib(1 << 20, '\0');
+    for (size_t i = 0; i < mib.size(); ++i)
+        mib[i] = static_cast<char>(i * 13);
+    volume_->write("sizes.bin", "main");
+    volume_->write("sizes.bin:mib", mib);
+    volume_->write("sizes.bin:exact", mib.substr(0, 65536));
+    volume_->write("sizes.bin:one more", mib.substr(0, 65537));
+    volume_->write("sizes.bin:one less", mib.substr(0, 65535));
+    ASSERT_TRUE(volume_->remount("")) << volume_->whyNot();
+
+    Tmfs store;
+    scan(store);
+    EXPECT_EQ(streamSizes(store, volume_->root()), (StreamSizes{{"/sizes.bin",
+                                                                 {{"mib", UnknownStreamSize},
+                                                                  {"exact", 65536},
+                                                                  {"one more", UnknownStreamSize},
+                                                                  {"one less", 65535}}}}));
+
+    const auto run = [&](std::vector<std::string> args, std::string& err) {
+        const cli::ParseResult parsed = cli::parseCommandLine(args);
+        EXPECT_EQ(parsed.error, "");
+        std::ostringstream out, errors;
+        const int status = parsed.options.command == cli::Command::Dump
+                               ? cli::runDump(parsed.options, out, errors)
+                               : cli::runScan(parsed.options, out, errors, false);
+        err = errors.str();
+        return std::make_pair(status, out.str());
+    };
+    std::string err;
+    const auto [jsonStatus, json] = run({"--json", volume_->root()}, err);
+    ASSERT_EQ(jsonStatus, 0) << err;
+    const std::optional<minijson::Value> entry = minijson::parse(json.substr(0, json.find('\n')));
+    ASSERT_TRUE(entry) << json;
+    std::map<std::string, std::pair<std::string, std::string>> sizes;  // size and sizeAbove as written
+    for (const minijson::Value& stream : (*entry)["streams"].items) {
+        const auto above = stream.members.find("sizeAbove");
+        sizes[stream["name"].text] = {
+            stream["size"].kind == minijson::Value::Kind::Null ? "null" : stream["size"].text,
+            above == stream.members.end() ? "" : above->second.text};
+    }
+    EXPECT_EQ(sizes,
+              (std::map<std::string, std::pair<std::string, std::string>>{{"mib", {"null", "65536"}},
+                                                                          {"exact", {"65536", ""}},
+                                                                          {"one more", {"null", "65536"}},
+                                                                          {"one less", {"65535", ""}}}));
+
+    const std::string csv = run({"--csv", volume_->root()}, err).second;
+    EXPECT_NE(csv.find(",mib,,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",exact,65536,\r\n"), std::string::npos) << csv;
+    const std::string text = run({volume_->root()}, err).second;
+    EXPECT_NE(text.find("\texact (65536) mib (> 64 KiB) one less (65535) one more (> 64 KiB)\n"),
+              std::string::npos)
+        << text;
+
+    EXPECT_EQ(run({"--dump", path("sizes.bin"), "--stream", "mib"}, err).first, 2);
+    EXPECT_NE(err.find(platform::StreamTooLargeText), std::string::npos) << err;
+    EXPECT_EQ(run({"--dump", path("sizes.bin"), "--stream", "exact"}, err).first, 0) << err;
+    EXPECT_EQ(err, "65.536 Bytes\n");
 }

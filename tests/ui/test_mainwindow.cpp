@@ -22,12 +22,13 @@
 #include "engine/TextCompare.h"
 #include "engine/mfsADS.h"
 #include "hexdump/HexDump.h"
+#include "tests/support/LongAttributeList.h"
 #include "tests/support/Unprivileged.h"
-#include "ui/FailedFolders.h"
 #include "ui/IniFile.h"
 #include "ui/ResultModel.h"
 #include "ui/ShellTree.h"
 #include "ui/Unit1.h"
+#include "ui/UnreadPathsNote.h"
 #include "ui/WindowSettings.h"
 #include "ui/progress.h"
 
@@ -68,6 +69,7 @@ private slots:
     void searchWithoutHits();
     void unreadableStartFolder();
     void unreadableSubfoldersInStatusBar();
+    void incompleteStreamListsInStatusBar();
     void cutTextsShowWholeRowAsTooltip();
     void headerClickSortsAndKeepsSelection();
     void typingFindsRow();
@@ -280,7 +282,7 @@ void TestMainWindow::unreadableSubfoldersInStatusBar()
     TfrmQuarvent w(QStringList{tree.path()});
     w.show();
     QTRY_COMPARE(w.folderTree()->SelectedFolder(), tree.path());
-    FailedFoldersNote* note = w.failedFolders();
+    UnreadPathsNote* note = w.failedFolders();
     QVERIFY(!note->isVisible());
     {
         Unprivileged asNobody;
@@ -297,6 +299,44 @@ void TestMainWindow::unreadableSubfoldersInStatusBar()
     ModalAnswers answers;
     QTest::mouseClick(note, Qt::LeftButton, {}, QPoint(note->width() / 2, note->height() / 2));
     QTRY_COMPARE(answers.texts, QStringList{"Nicht lesbare Ordner"});
+
+    w.ToolButton1Click();
+    QVERIFY(!note->isVisible());
+}
+
+// A download with more attributes than can be listed shows its Zone.Identifier, which the
+// window's removal removes, and the status bar names it as not read whole.
+void TestMainWindow::incompleteStreamListsInStatusBar()
+{
+    QTemporaryDir tree;
+    TmpfsMount mount(QFile::encodeName(tree.path()).toStdString());
+    if (!mount.mounted())
+        QSKIP(mount.whyNot().c_str());
+    const QString download = tree.path() + "/download.exe";
+    writeFile(download, "MZ");
+    setStream(download, "user.Zone.Identifier", zoneIdentifier);
+    if (const std::string whyNot = makeAttributeListTooLong(QFile::encodeName(download).toStdString());
+        !whyNot.empty())
+        QSKIP(whyNot.c_str());
+
+    TfrmQuarvent w(QStringList{tree.path()});
+    w.show();
+    QTRY_COMPARE(w.folderTree()->SelectedFolder(), tree.path());
+    w.Button1Click();
+    QCOMPARE(w.model()->rowCount(), 1);
+    QCOMPARE(text(w, 0, ResultModel::ColStreams), QStringLiteral("Zone.Identifier (26)"));
+    UnreadPathsNote* note = w.incompleteLists();
+    QVERIFY(note->isVisible());
+    QVERIFY(note->text().contains("Nicht vollständig lesbare Einträge: 1"));
+    QVERIFY2(note->toolTip().contains(download), qPrintable(note->toolTip()));
+    QVERIFY(!w.failedFolders()->isVisible());
+    QVERIFY(w.grab().save(QStringLiteral(QEN_TEST_OUTPUT_DIR "/incompletelists.png")));
+
+    w.resultList()->selectRow(0);
+    ModalAnswers yes({Qt::Key_Return});
+    w.iADSDelClick();
+    QCOMPARE(yes.texts.size(), 1);
+    QVERIFY(getxattr(QFile::encodeName(download).constData(), "user.Zone.Identifier", nullptr, 0) < 0);
 
     w.ToolButton1Click();
     QVERIFY(!note->isVisible());

@@ -1,0 +1,93 @@
+// A real NTFS volume through ntfs-3g, for as long as the object lives: an image made with mkntfs
+// in an empty temporary folder, mounted on a folder beside it. Streams are written through
+// ntfs-3g's Windows-style "file:stream" names (streams_interface=windows); mounted again the
+// default way, they are `user.` attributes, as a user of the volume sees them. Needs mkntfs,
+// ntfs-3g and FUSE; whyNot() says what the machine lacks.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+class NtfsVolume {
+public:
+    // Makes the volume in `folder` and mounts it for writing streams by name.
+    explicit NtfsVolume(const std::string& folder) : image_(folder + "/volume.img"), mount_(folder + "/mnt")
+    {
+        int status = 0;
+        for (const char* tool : {"mkntfs", "ntfs-3g", "fusermount"}) {
+            run(std::string("command -v ") + tool, status);
+            if (status != 0) {
+                whyNot_ = std::string(tool) + " is not installed (Debian packages ntfs-3g, fuse3)";
+                return;
+            }
+        }
+        if (access("/dev/fuse", R_OK | W_OK) != 0) {
+            whyNot_ = "/dev/fuse is not available here";
+            return;
+        }
+        mkdir(mount_.c_str(), 0755);
+        run("truncate -s 24M " + image_, status);
+        const std::string out = run("mkntfs -F -q -f " + image_, status);
+        if (status != 0)
+            whyNot_ = "mkntfs failed: " + out;
+        else if (!remount("-o streams_interface=windows"))
+            whyNot_ = "ntfs-3g cannot mount here (FUSE refused): " + whyNot_;
+    }
+    ~NtfsVolume() { unmount(); }
+    NtfsVolume(const NtfsVolume&) = delete;
+    NtfsVolume& operator=(const NtfsVolume&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& whyNot() const { return whyNot_; }
+
+    // Mounts the volume (again) with ntfs-3g's `options`; "" is the way a user mounts it. False,
+    // with ntfs-3g's words in whyNot(), when that fails.
+    bool remount(const std::string& options)
+    {
+        unmount();
+        int status = 0;
+        const std::string out = run("ntfs-3g " + options + " " + image_ + " " + mount_, status);
+        mounted_ = status == 0;
+        if (!mounted_)
+            whyNot_ = out;
+        return mounted_;
+    }
+    void unmount()
+    {
+        int status = 0;
+        // Lazily where a program still has something open there (a window's folder watcher).
+        if (mounted_)
+            run("fusermount -u " + mount_ + " || fusermount -u -z " + mount_, status);
+        mounted_ = false;
+    }
+
+    const std::string& root() const { return mount_; }
+    std::string path(const std::string& relative) const { return mount_ + "/" + relative; }
+    // Writes a file, or with "file:stream" a stream while mounted for that.
+    void write(const std::string& relative, const std::string& content) const
+    {
+        std::ofstream(path(relative), std::ios::binary) << content;
+    }
+
+private:
+    static std::string run(const std::string& command, int& status)
+    {
+        std::string output;
+        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+        if (!pipe)
+            return "cannot start: " + command;
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        status = pclose(pipe);
+        return output;
+    }
+
+    std::string image_, mount_;
+    bool mounted_ = false;
+    std::string whyNot_;
+};
