@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -306,9 +307,19 @@ void TfrmQuarvent::FormCreate(const QStringList& arguments)
 
     // The settings file never keeps the window from opening: an unreadable one gives the design.
     WindowSettings settings = designed;
+    bool notRegularFile = false;
     try {
-        settings = loadWindowSettings(settingsFilePath(), designed, availableScreenAreas());
+        settings = loadWindowSettings(settingsFilePath(), designed, availableScreenAreas(), &notRegularFile);
     } catch (const std::exception&) {}
+    if (notRegularFile)
+        // Once the window shows; the file is not written at closing either.
+        QTimer::singleShot(0, this, [] {
+            ShowCountdownMessage(QStringLiteral("Die Einstellungsdatei ist keine gewöhnliche Datei:\n")
+                                     + settingsFilePath()
+                                     + QStringLiteral("\nDas Fenster beginnt mit den Voreinstellungen und "
+                                                      "speichert seine Einstellungen nicht."),
+                                 10);
+        });
 
     if (settings.WindowState == WindowSettings::Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
