@@ -24,11 +24,16 @@ bool SaveStream(const std::string& objectPath, const std::string& platformName, 
 
 bool RemoveStream(TFileObject& entry, const std::string& platformName, std::string& error)
 {
+    const bool removed = platform::deleteNamedStream(entry.ObjectPath(), platformName, error);
+    RereadStreams(entry);
+    return removed;
+}
+
+void RereadStreams(TFileObject& entry)
+{
     // An entry that shows sidecar streams was found by a scan that looked for them.
     const bool withSidecars = std::any_of(entry.Streams.begin(), entry.Streams.end(), IsSidecarStream);
-    const bool removed = platform::deleteNamedStream(entry.ObjectPath(), platformName, error);
     TADSObject ads;
     entry.Streams =
         ReadStreamsOf(entry.ObjectPath(), withSidecars, ads) ? ads.Streams : std::vector<TStreamRecord>();
-    return removed;
 }

@@ -248,6 +248,8 @@ void TfrmQuarvent::buildLayout()
     connect(actions_->iMarkAll, &QAction::triggered, this, &TfrmQuarvent::iMarkAllClick);
     connect(actions_->iDeleteFile, &QAction::triggered, this, &TfrmQuarvent::iDeleteFileClick);
     connect(actions_->PopupMenu1, &QMenu::aboutToShow, this, &TfrmQuarvent::suitempsuiPopupMenu1Popup);
+    connect(actions_, &FileActions::streamsReread, this,
+            [this] { lv1SelectItem(lv1->selectionModel()->selection()); });
     lv1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lv1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { actions_->PopupMenu1->popup(lv1->viewport()->mapToGlobal(at)); });
