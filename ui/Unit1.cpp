@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QListWidget>
@@ -590,6 +589,11 @@ void TfrmQuarvent::iExplorerClick()
 
 void TfrmQuarvent::iInfoClick()
 {
-    if (ShowAboutBox(windowTitle()) == TAboutBox::ResultWeb)
-        QDesktopServices::openUrl(QUrl(WebAddress()));
+    if (ShowAboutBox(windowTitle()) != TAboutBox::ResultWeb)
+        return;
+    QString error;
+    if (!desktop_->openWebAddress(WebAddress(), error))
+        ShowCountdownMessage(QStringLiteral("Die Webadresse lässt sich nicht öffnen: ") + WebAddress()
+                                 + QStringLiteral("\n") + error,
+                             0);
 }

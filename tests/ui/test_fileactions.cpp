@@ -153,9 +153,16 @@ void TestFileActions::initTestCase()
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome_));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
     qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
-    writeFile(
-        dataHome_ + "/applications/qen-test-viewer.desktop",
-        "[Desktop Entry]\nType=Application\nName=Qen Test Viewer\nExec=true %f\nMimeType=text/plain;\n");
+    // Two programs for text files, the first the default; each writes down what it was given.
+    for (const auto& [id, name] : {std::pair{"viewer", "Viewer"}, std::pair{"other", "Other"}}) {
+        const QByteArray program = QFile::encodeName(home_.path()) + "/bin/" + id;
+        writeFile(QFile::decodeName(program),
+                  "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + program + ".opened'\n");
+        QVERIFY(chmod(program.constData(), 0755) == 0);
+        writeFile(dataHome_ + "/applications/qen-test-" + id + ".desktop",
+                  "[Desktop Entry]\nType=Application\nName=Qen Test " + QByteArray(name) + "\nExec='"
+                      + program + "' %f\nMimeType=text/plain;\n");
+    }
     writeFile(config + "/mimeapps.list", "[Default Applications]\ntext/plain=qen-test-viewer.desktop\n");
 
     // The trash must take files from "nobody" too (see Unprivileged).
@@ -596,7 +603,14 @@ void TestFileActions::openWithProgram()
     QVERIFY(w);
     ResultView* list = w->resultList();
 
-    UrlCatcher opened(QStringLiteral("file"));
+    // The program GIO names is the one that starts, with no helper on the PATH (xdg-open).
+    QTemporaryDir emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(emptyPath.path()));
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    const QString opened = home_.path() + "/bin/viewer.opened";
+    QFile::remove(opened);
+    ModalAnswers answers;
     const auto doubleClick = [&](const QString& path) {
         const QRect cell = list->visualRect(w->model()->index(rowOf(*w, path), 0));
         // A double click is a click and then a second press.
@@ -606,15 +620,17 @@ void TestFileActions::openWithProgram()
     doubleClick(unknown);
     doubleClick(folder + '/');
     QTest::qWait(50);
-    QVERIFY(opened.urls.isEmpty());
+    QVERIFY(!QFileInfo::exists(opened));
     doubleClick(text);
-    QCOMPARE(opened.urls.size(), 1);
-    QCOMPARE(opened.urls.front(), QUrl::fromLocalFile(text));
+    QTRY_COMPARE(readFile(opened), QFile::encodeName(text) + '\n');
+    QVERIFY(!QFileInfo::exists(home_.path() + "/bin/other.opened"));
+    QVERIFY(answers.texts.isEmpty());
 
     // Only with exactly one row selected.
     select(*w, {0, 1, 2});
     w->iOPenStdClick();
-    QCOMPARE(opened.urls.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(readFile(opened), QFile::encodeName(text) + '\n');
 }
 
 void TestFileActions::fileManagerCalls()
