@@ -475,7 +475,7 @@ void TestFileActions::incompleteDeletion()
 void TestFileActions::popupEnablingAndHints()
 {
     if (!haveMimeDatabase())
-        QSKIP("shared-mime-info is not installed: no file type for a name, so no program for it");
+        QSKIP("no file type for a name, so no program for it (Debian package shared-mime-info)");
     QTemporaryDir tree;
     const QString text = tree.path() + "/notes.txt";
     const QString unknown = tree.path() + "/data.qenunknown";
@@ -589,7 +589,7 @@ void TestFileActions::keys()
 void TestFileActions::openWithProgram()
 {
     if (!haveMimeDatabase())
-        QSKIP("shared-mime-info is not installed: no file type for a name, so no program for it");
+        QSKIP("no file type for a name, so no program for it (Debian package shared-mime-info)");
     QTemporaryDir tree;
     const QString text = tree.path() + "/a, b ü.txt";
     const QString unknown = tree.path() + "/data.qenunknown";
@@ -636,7 +636,7 @@ void TestFileActions::openWithProgram()
 void TestFileActions::fileManagerCalls()
 {
     if (qgetenv(PrivateBusMark) != "1")
-        QSKIP("dbus-run-session is not installed (package dbus-bin): no private session bus");
+        QSKIP("dbus-run-session is not installed (Debian package dbus-daemon): no private session bus");
     QTemporaryDir tree;
     const QString file = tree.path() + "/a, b ü.txt";
     writeFile(file, "t");
