@@ -24,12 +24,17 @@ bool SaveStream(const std::string& objectPath, const std::string& platformName, 
 
 bool RemoveStream(TFileObject& entry, const std::string& platformName, std::string& error)
 {
+    const bool removed = platform::deleteNamedStream(entry.ObjectPath(), platformName, error);
+    RereadStreams(entry);
+    return removed;
+}
+
+void RereadStreams(TFileObject& entry)
+{
     // An entry that shows sidecar streams was found by a scan that looked for them.
     const bool withSidecars = std::any_of(entry.Streams.begin(), entry.Streams.end(), IsSidecarStream);
-    const bool removed = platform::deleteNamedStream(entry.ObjectPath(), platformName, error);
     TADSObject ads;
     const bool found = ReadStreamsOf(entry.ObjectPath(), withSidecars, ads);
     entry.Streams = found ? ads.Streams : std::vector<TStreamRecord>();
     entry.StreamsIncomplete = found && ads.ListIncomplete;
-    return removed;
 }

@@ -15,8 +15,11 @@ bool SaveStream(const std::string& objectPath, const std::string& platformName, 
 
 // Removes the entry's stream listed under `platformName`, and nothing else: the file's data and
 // its other streams stay, a read-only state is lifted only for the moment, a link is refused.
-// Then the entry's streams (and whether they are all there is) are read again from the disk,
-// whether the removal worked or not, so its row shows what is there now; an entry left without
-// streams (or gone) has none. False, with the reason in `error`, when the stream could not be
-// removed.
+// Then the entry's streams are read again (RereadStreams), whether the removal worked or not.
+// False, with the reason in `error`, when the stream could not be removed.
 bool RemoveStream(TFileObject& entry, const std::string& platformName, std::string& error);
+
+// Reads the entry's streams (and whether they are all there is) again from the disk, sidecar files
+// too when it shows one, so that its row shows what is there now; an entry left without streams
+// (or gone) has none.
+void RereadStreams(TFileObject& entry);

@@ -7,7 +7,8 @@
 
 namespace platform {
 
-// Full path of the running program's file; empty if it cannot be found out.
+// Full path of the running program's file as it was when the program started (the file may have
+// been replaced since, by an upgrade); empty if it cannot be found out.
 std::string programFilePath();
 
 // The four numbers of the program's file version (major, minor, release, build): from the

@@ -3,14 +3,17 @@
 # volume (ntfs-3g, where FUSE is available) and a real Samba share, the end-to-end run of the
 # window under Xvfb, the installed files and the Debian package, the scan's tests under the thread
 # sanitizer, each fuzz target for a bounded time (scripts/fuzz.sh), and the Windows cross build of
-# the scanner and the command line with its tests run under Wine.
+# the scanner and the command line with its tests run under Wine. At the end it lists every
+# skipped test with its reason; with CI set, a skip for want of a package installed here fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev attr ntfs-3g fuse3 \
-    xvfb xdotool xclip x11-apps x11-utils imagemagick "${WINDOWS_PACKAGES[@]}" \
-    desktop-file-utils appstream man-db bash-completion zsh dpkg-dev file samba smbclient \
-    dbus-daemon shared-mime-info python3 curl wget
+# What the tests need; a test that skips for want of one of these fails the run in CI.
+TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev attr ntfs-3g fuse3
+    xvfb xdotool xclip x11-apps x11-utils imagemagick "${WINDOWS_PACKAGES[@]}"
+    desktop-file-utils appstream man-db bash-completion zsh dpkg dpkg-dev file samba samba-vfs-modules
+    smbclient dbus-daemon shared-mime-info libglib2.0-bin xdg-utils python3 curl wget)
+ensure_packages "${TEST_PACKAGES[@]}"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
@@ -61,4 +64,7 @@ else
     ctest --test-dir build-mingw --output-on-failure --timeout 300 || status=1
     summarise_wine_tests
 fi
+
+# Every test of the Linux run that skipped, and why.
+scripts/skip-report.sh build/Testing/Temporary/LastTest.log "${TEST_PACKAGES[@]}" || status=1
 exit $status

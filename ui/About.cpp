@@ -68,11 +68,13 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner)
 
     OKButton = new QPushButton(QStringLiteral("ok"), this);
     OKButton->setGeometry(369, 175, 75, 25);
-    OKButton->setAutoDefault(false);
+    // Enter presses the button that has the focus; only while neither has it, the web button.
+    OKButton->setAutoDefault(true);
     connect(OKButton, &QPushButton::clicked, this, [this] { done(ResultOk); });
 
     Button1 = new QPushButton(readableWebAddress(), this);
     Button1->setGeometry(37, 175, std::max(170, Button1->sizeHint().width()), 25);
+    Button1->setAutoDefault(true);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, [this] { done(ResultWeb); });
     Button1->setFocus();

@@ -1,5 +1,7 @@
 // The desktop's default application for a file, from the freedesktop MIME associations (the
-// user's and the system's mimeapps.list and the installed applications) through GIO. Kept apart
+// user's and the system's mimeapps.list and the installed applications) through GIO, and the
+// start of that very application through GIO, so that the program named is the program started
+// (no helper such as xdg-open in between, which may be missing or choose another). Kept apart
 // from Qt: GIO's headers and Qt's keywords do not mix.
 #pragma once
 
@@ -9,3 +11,10 @@
 // none. The type is judged from the name alone: the file is never read, so a FIFO or a device
 // cannot block the caller.
 std::string defaultApplicationName(const std::string& path);
+
+// Starts the application that defaultApplicationName names with the file. False, with GIO's
+// reason in `error`, when there is none or it could not be started.
+bool launchDefaultApplication(const std::string& path, std::string& error);
+
+// Opens a URI (a web address) with the application set up for its scheme, the browser.
+bool launchDefaultForUri(const std::string& uri, std::string& error);

@@ -34,8 +34,11 @@ public:
 
     // The program that opens a file of this name, for the user to read; empty when none is set up.
     virtual QString associatedProgram(const std::string& path) = 0;
-    // Opens the file with that program. False when it could not be started.
+    // Opens the file with that very program. False when it could not be started.
     virtual bool openWithAssociatedProgram(const std::string& path) = 0;
+    // Opens a web address in the user's browser. False, with the reason in `error`, when it
+    // could not be opened.
+    virtual bool openWebAddress(const QString& address, QString& error) = 0;
 
     // Told why the file manager did not do what it was asked.
     using Failed = std::function<void(const QString& reason)>;

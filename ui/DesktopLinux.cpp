@@ -1,7 +1,7 @@
 // The desktop's services on Linux: the freedesktop trash (the home trash, or a volume's own
 // .Trash-UID folder, so that files on a USB stick or an NTFS volume can be restored there too),
-// the default application from the MIME associations (GIO), and the file manager
-// through its D-Bus interface org.freedesktop.FileManager1.
+// the default application from the MIME associations, started through GIO (as is the browser),
+// and the file manager through its D-Bus interface org.freedesktop.FileManager1.
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -89,7 +89,17 @@ public:
 
     bool openWithAssociatedProgram(const std::string& path) override
     {
-        return QDesktopServices::openUrl(fileUrl(path));
+        std::string ignored;
+        return launchDefaultApplication(path, ignored);
+    }
+
+    bool openWebAddress(const QString& address, QString& error) override
+    {
+        std::string reason;
+        if (launchDefaultForUri(address.toStdString(), reason))
+            return true;
+        error = QString::fromStdString(reason);
+        return false;
     }
 
     void showProperties(const std::string& path, QWidget* owner, Failed failed) override

@@ -1,5 +1,7 @@
 // The desktop's services on Windows: each forwards to the shell and registry calls of
 // platform/Shell.h, which hold the Win32 code.
+#include <QDesktopServices>
+#include <QUrl>
 #include <QWidget>
 
 #include "platform/Shell.h"
@@ -40,6 +42,15 @@ public:
     bool openWithAssociatedProgram(const std::string& path) override
     {
         return platform::openWithAssociatedProgram(path);
+    }
+
+    bool openWebAddress(const QString& address, QString& error) override
+    {
+        // Qt hands the address to the shell, which starts the default browser.
+        if (QDesktopServices::openUrl(QUrl(address)))
+            return true;
+        error = QStringLiteral("Die Shell hat keinen Browser gestartet");
+        return false;
     }
 
     void showProperties(const std::string& path, QWidget* owner, Failed failed) override

@@ -8,8 +8,10 @@
 #include <QStatusTipEvent>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "dialogs/Dialog.h"
+#include "engine/StreamActions.h"
 #include "engine/ZoneIdentifier.h"
 #include "engine/mfsADS.h"
 #include "platform/FileSystem.h"
@@ -34,6 +36,10 @@ const QString ConfirmFileDeletion = QStringLiteral("Dateien können nicht immer 
                                                    "Sollen die Dateien wirklich gelöscht werden?");
 const QString DeletionProgressTitle = QStringLiteral("Dateien entfernen");
 const QString FilesLeft = QStringLiteral("Die markierten Dateien konnten nicht gelöscht werden!");
+const QString StreamsLeft =
+    QStringLiteral("Der Stream Zone.Identifier konnte bei diesen Dateien nicht entfernt werden:");
+// A notice names this many files at most; it tells how many more there are.
+constexpr qsizetype NoticeLines = 20;
 
 bool objectExists(const std::string& path)
 {
@@ -94,13 +100,40 @@ void FileActions::removeZoneIdentifiers()
     const std::vector<int> rows = selectedRows();
     if (rows.empty() || !ConfirmedByUser(ConfirmStreamRemoval))
         return;
-    const BusyWindow busy(window_);
     Tmfs& store = *model_->store();
-    for (const int row : rows) {
-        // A stream that cannot be removed stays; the rows keep showing what the search found.
-        std::string ignored;
-        RemoveZoneIdentifier(store[row], ignored);
+    QStringList failures;
+    std::vector<int32_t> withoutStreams;
+    {
+        const BusyWindow busy(window_);
+        for (const int row : rows) {
+            std::string error;
+            const ZoneRemoval removal = RemoveZoneIdentifier(store[row], error);
+            if (removal == ZoneRemoval::NotPresent)
+                continue;
+            if (removal == ZoneRemoval::Failed)
+                failures << fromEngineText(store[row].FileName) + QStringLiteral(": ")
+                                + fromEngineText(error);
+            RereadStreams(store[row]);
+            if (store[row].Streams.empty())
+                withoutStreams.push_back(row);
+            else
+                model_->entryChanged(row);
+        }
     }
+    if (!withoutStreams.empty()) {
+        model_->removeEntries(withoutStreams);
+        model_->showEntryCount();
+    }
+    emit streamsReread();
+    if (failures.isEmpty())
+        return;
+    const qsizetype more = failures.size() - NoticeLines;
+    if (more > 0)
+        failures.resize(NoticeLines);
+    QString notice = StreamsLeft + QLatin1Char('\n') + failures.join(QLatin1Char('\n'));
+    if (more > 0)
+        notice += QStringLiteral("\n(und %1 weitere)").arg(more);
+    ShowCountdownMessage(notice, 0);
 }
 
 std::vector<std::string> FileActions::GetSelectedFileList()
@@ -132,18 +165,18 @@ void FileActions::deleteFiles()
         ShowCountdownMessage(result.error, 0);
 
     list_->clearSelection();
-    if (result.complete) {
-        model_->removeEntries(SelectedIndexes_);
-        model_->showEntryCount();
-        return;
-    }
-
-    // Some are left: their rows stay and are marked; the caption keeps the count from before.
-    std::vector<int32_t> gone;
+    const std::vector<int32_t> gone = rowsOfGoneEntries(paths);
+    const std::unordered_set<int32_t> goneRows(gone.begin(), gone.end());
     std::vector<int32_t> left;
-    for (size_t i = 0; i < paths.size(); ++i)
-        (objectExists(paths[i]) ? left : gone).push_back(SelectedIndexes_[i]);
+    for (const int32_t row : SelectedIndexes_)
+        if (!goneRows.contains(row))
+            left.push_back(row);
     model_->removeEntries(gone);
+    model_->showEntryCount();
+    if (result.complete)
+        return;
+
+    // Some are left: their rows stay and are marked.
     SelectedIndexes_.clear();
     for (const int32_t row : left) {
         const auto before = std::lower_bound(gone.begin(), gone.end(), row) - gone.begin();
@@ -152,6 +185,30 @@ void FileActions::deleteFiles()
     }
     if (list_->selectionModel()->hasSelection())
         ShowCountdownMessage(FilesLeft, 0);
+}
+
+std::vector<int32_t> FileActions::rowsOfGoneEntries(const std::vector<std::string>& deletedPaths) const
+{
+    // An entry is looked at when it was deleted itself or lies inside a deleted folder; only
+    // those are asked whether they are still there.
+    const std::unordered_set<std::string> deleted(deletedPaths.begin(), deletedPaths.end());
+    const auto affected = [&deleted](const std::string& path) {
+        if (deleted.contains(path))
+            return true;
+        for (size_t cut = path.find_last_of(platform::PathSeparator); cut != std::string::npos && cut > 0;
+             cut = path.find_last_of(platform::PathSeparator, cut - 1))
+            if (deleted.contains(path.substr(0, cut)))
+                return true;
+        return false;
+    };
+    const Tmfs& store = *model_->store();
+    std::vector<int32_t> gone;
+    for (int32_t row = 0; row < model_->rowCount(); ++row) {
+        const std::string path = store[row].ObjectPath();
+        if (affected(path) && !objectExists(path))
+            gone.push_back(row);
+    }
+    return gone;
 }
 
 void FileActions::openWithProgram()

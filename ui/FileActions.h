@@ -33,11 +33,13 @@ public:
     QAction* iDeleteFile = nullptr;
 
     // After a confirmation: removes the Zone.Identifier stream of every selected entry (in each
-    // spelling it carries), lifting a read-only state for the moment. Reports nothing and leaves
-    // the rows as they are.
+    // spelling it carries), lifting a read-only state for the moment. The rows it touched show
+    // the streams left (a row without any leaves the list); one notice names the files whose
+    // stream stayed, with the reason.
     void removeZoneIdentifiers();
     // After a confirmation: moves the selected files and folders to the trash. Rows of what is
-    // gone leave the list; rows of what is left stay selected, with a notice.
+    // gone (inside a moved folder too) leave the list, and the caption counts the rows left;
+    // rows of what is left stay selected, with a notice.
     void deleteFiles();
     // The captions of the selected rows, top to bottom; their row numbers go to SelectedIndexes.
     std::vector<std::string> GetSelectedFileList();
@@ -54,11 +56,18 @@ public:
     // The list's own keys: Ctrl+A (Ctrl alone) marks all rows, Esc none. True when handled.
     bool listKey(QKeyEvent* event);
 
+signals:
+    // Entries' streams were read again after a removal: the stream pane shows them anew.
+    void streamsReread();
+
 private:
     std::vector<int> selectedRows() const;
     // The entry of the one selected row, or null.
     const TFileObject* singleSelected() const;
     QString associatedProgram(const TFileObject& entry) const;
+    // Of the deleted paths and the rows of entries inside the deleted folders, the rows whose
+    // entry is gone.
+    std::vector<int32_t> rowsOfGoneEntries(const std::vector<std::string>& deletedPaths) const;
 
     QWidget* window_;
     ResultView* list_;

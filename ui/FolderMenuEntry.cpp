@@ -3,128 +3,27 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include "platform/MarkedFile.h"
 #include "ui/ProgramIdentity.h"
 
 namespace FolderMenuEntry {
 
+const QByteArray Marker = "# qen ADS: geschrieben von \"In Explorer Menü einbinden\", dort wieder entfernt";
+
 namespace {
 
-const QString IndexFileName = QStringLiteral("mimeinfo.cache");
-const QString IndexGroup = QStringLiteral("[MIME Cache]");
-const QString FolderTypeKey = QStringLiteral("inode/directory=");
-const QString OwnFileName = QStringLiteral("qenads-folder.desktop");
-// Marks the user's copy of the installed entry as ours to remove again.
-const QByteArray CopyMarker = "X-qenADS-FolderMenu=true";
+const QByteArray Caption = "qen ADS";
+const QByteArray Comment = "Alternate Data Streams in diesem Ordner finden";
 
-QString userPath(const QString& name) { return applicationsFolder() + QLatin1Char('/') + name; }
-QString installedFileName() { return desktopFileId() + QStringLiteral(".desktop"); }
+QString dataFolder() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
 
-// The program's menu entry as the system holds it (below XDG_DATA_DIRS), not the user's copy.
-QString installedEntryPath()
+// Escapes a value of a desktop entry or key file (which GLib and KDE read alike).
+QString keyFileValue(const QString& text)
 {
-    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
-        const QString folder = data + QStringLiteral("/applications");
-        if (folder != applicationsFolder()
-            && QFileInfo::exists(folder + QLatin1Char('/') + installedFileName()))
-            return folder + QLatin1Char('/') + installedFileName();
-    }
-    return {};
-}
-
-bool isOurCopy(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.readAll().split('\n').contains(CopyMarker);
-}
-
-bool writeWhole(const QString& path, const QByteArray& text, QString& error)
-{
-    // Written aside and renamed over the old file: a reader never sees half of it, and a link
-    // in its place is replaced, not followed.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit()) {
-        error = file.errorString() + QStringLiteral(": ") + path;
-        return false;
-    }
-    return true;
-}
-
-// Lists the entry among the index's applications for folders, or takes it out.
-bool updateIndex(const QString& entryName, bool listed, QString& error)
-{
-    const QString path = applicationsFolder() + QLatin1Char('/') + IndexFileName;
-    QFile index(path);
-    if (index.exists() && !index.open(QIODevice::ReadOnly)) {
-        error = index.errorString() + QStringLiteral(": ") + path;
-        return false;
-    }
-    QStringList lines;
-    if (index.isOpen())
-        lines = QString::fromUtf8(index.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-
-    qsizetype group = lines.indexOf(IndexGroup);
-    if (group < 0) {
-        if (!listed)
-            return true;
-        lines << IndexGroup;
-        group = lines.size() - 1;
-    }
-    qsizetype end = group + 1;
-    while (end < lines.size() && !lines[end].startsWith(QLatin1Char('[')))
-        ++end;
-    qsizetype line = -1;
-    for (qsizetype i = group + 1; i < end && line < 0; ++i)
-        if (lines[i].startsWith(FolderTypeKey))
-            line = i;
-
-    QStringList ids;
-    if (line >= 0)
-        ids = lines[line].mid(FolderTypeKey.size()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    const bool wasListed = ids.contains(entryName);
-    if (wasListed == listed)
-        return true;
-    if (listed)
-        ids << entryName;
-    else
-        ids.removeAll(entryName);
-
-    const QString changed = FolderTypeKey + ids.join(QLatin1Char(';')) + QLatin1Char(';');
-    if (line < 0)
-        lines.insert(end, changed);
-    else if (ids.isEmpty())
-        lines.removeAt(line);
-    else
-        lines[line] = changed;
-    return writeWhole(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), error);
-}
-
-}  // namespace
-
-QString applicationsFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/applications");
-}
-
-QString execProgram(const QString& programPath)
-{
-    // Quoted as an Exec argument (inside double quotes '"', '`', '$' and '\' take a backslash,
-    // and "%" is doubled for the field codes); then escaped as any value of a desktop entry.
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : programPath) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        quoted += c;
-        if (c == u'%')
-            quoted += u'%';
-    }
-    quoted += u'"';
-
     QString value;
-    for (const QChar c : quoted) {
+    for (const QChar c : text) {
         switch (c.unicode()) {
             case u'\\':
                 value += QStringLiteral("\\\\");
@@ -145,98 +44,158 @@ QString execProgram(const QString& programPath)
     return value;
 }
 
-QString entryText(const QString& programPath)
+// One word for a POSIX shell (and GLib's g_shell_parse_argv): in single quotes, a single quote
+// as '\''.
+QByteArray shellWord(const QByteArray& text)
 {
-    // NoDisplay: offered for folders, but no launcher of its own in the applications menu.
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=qen ADS\n"
-                          "Comment=Alternate Data Streams in diesem Ordner finden\n"
-                          "Exec=%1 %f\n"
-                          "MimeType=inode/directory;\n"
-                          "NoDisplay=true\n"
-                          "Terminal=false\n")
-        .arg(execProgram(programPath));
+    QByteArray word = "'";
+    for (const char c : text)
+        word += c == '\'' ? QByteArray("'\\''") : QByteArray(1, c);
+    return word + "'";
 }
 
-QByteArray entryTextFromInstalled(const QByteArray& installed)
+// The "Open with" entries that earlier versions wrote into the applications folder, known by a
+// line of each; removed with the folder actions.
+struct EarlierEntry {
+    QString name;
+    QByteArray line;
+};
+std::vector<EarlierEntry> earlierEntries()
 {
-    // The folder type joins the types the entry has; the rest of it stays as installed.
-    QByteArrayList lines = installed.split('\n');
-    while (!lines.isEmpty() && lines.back().isEmpty())
-        lines.pop_back();
-    qsizetype group = lines.indexOf("[Desktop Entry]");
-    if (group < 0) {
-        lines.prepend("[Desktop Entry]");
-        group = 0;
+    return {{QStringLiteral("qenads-folder.desktop"), "Comment=" + Comment},
+            {desktopFileId() + QStringLiteral(".desktop"), "X-qenADS-FolderMenu=true"}};
+}
+
+std::string pathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+bool removeFile(const QString& path, const QByteArray& marker, QString& error)
+{
+    std::string reason;
+    if (platform::removeMarkedFile(pathBytes(path), marker.toStdString(), reason))
+        return true;
+    error = QString::fromStdString(reason) + QStringLiteral(": ") + path;
+    return false;
+}
+
+bool removeEarlierEntries(QString& error)
+{
+    const QString applications = dataFolder() + QStringLiteral("/applications/");
+    for (const EarlierEntry& entry : earlierEntries())
+        if (!removeFile(applications + entry.name, entry.line, error))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+QString execProgram(const QString& programPath)
+{
+    // Quoted as an Exec argument (inside double quotes '"', '`', '$' and '\' take a backslash,
+    // and "%" is doubled for the field codes); then escaped as any value.
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : programPath) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+        if (c == u'%')
+            quoted += u'%';
     }
-    qsizetype end = group + 1;
-    while (end < lines.size() && !lines[end].startsWith('['))
-        ++end;
-    QByteArray types;
-    for (qsizetype i = end - 1; i > group; --i)
-        if (lines[i].startsWith("MimeType=") || lines[i] == CopyMarker) {
-            if (lines[i].startsWith("MimeType="))
-                types = lines[i].mid(9);
-            lines.removeAt(i);
-            --end;
-        }
-    if (!types.isEmpty() && !types.endsWith(';'))
-        types += ';';
-    if (!types.split(';').contains("inode/directory"))
-        types += "inode/directory;";
-    while (end > group + 1 && lines[end - 1].isEmpty())  // before the blank line that ends the group
-        --end;
-    lines.insert(end, "MimeType=" + types);
-    lines.insert(end + 1, CopyMarker);
-    return lines.join('\n') + '\n';
+    return keyFileValue(quoted + u'"');
 }
 
-QString fileName() { return installedEntryPath().isEmpty() ? OwnFileName : installedFileName(); }
+QByteArray dolphinServiceMenu(const QString& programPath)
+{
+    // KIO reads service menus for the types they name; %f is the folder's local path.
+    return Marker
+           + "\n[Desktop Entry]\nType=Service\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
+             "MimeType=inode/directory;\nActions=qenADS;\n\n[Desktop Action qenADS]\nName="
+           + Caption + "\nIcon=" + desktopFileId().toUtf8() + "\nExec=" + execProgram(programPath).toUtf8()
+           + " %f\n";
+}
 
-bool exists() { return QFileInfo::exists(userPath(OwnFileName)) || isOurCopy(userPath(installedFileName())); }
+QByteArray nautilusScript(const QString& programPath)
+{
+    // Nautilus runs a script in the folder it shows, with the selected names relative to that
+    // folder, or with none when the menu was opened on the folder itself. The folder reaches the
+    // program as an absolute path, so that no name can pass for an option.
+    return "#!/bin/sh\n" + Marker
+           + "\ncase $1 in\n"
+             "    '') folder=$PWD ;;\n"
+             "    /*) folder=$1 ;;\n"
+             "    *) folder=$PWD/$1 ;;\n"
+             "esac\n"
+             "exec "
+           + shellWord(QFile::encodeName(programPath)) + " \"$folder\"\n";
+}
+
+QByteArray nemoAction(const QString& programPath)
+{
+    // Nemo puts the selected path in place of %F quoted for g_shell_parse_argv, through which it
+    // runs the line; "%%" stands for "%".
+    QString program = QString::fromUtf8(shellWord(programPath.toUtf8()));
+    program.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return Marker + "\n[Nemo Action]\nName=" + Caption + "\nComment=" + Comment
+           + "\nExec=" + keyFileValue(program).toUtf8() + " %F\nIcon-Name=" + desktopFileId().toUtf8()
+           + "\nSelection=s\nExtensions=dir;\n";
+}
+
+std::vector<ActionFile> actionFiles(const QString& programPath)
+{
+    const QString data = dataFolder();
+    // The service menu is executable: KIO takes a service menu from the user's own folder only then.
+    return {
+        {data + QStringLiteral("/kio/servicemenus/qenads-folder.desktop"), dolphinServiceMenu(programPath),
+         0755},
+        {data + QStringLiteral("/nautilus/scripts/qen ADS"), nautilusScript(programPath), 0755},
+        {data + QStringLiteral("/nemo/actions/qenads-folder.nemo_action"), nemoAction(programPath), 0644}};
+}
+
+bool exists()
+{
+    for (const ActionFile& file : actionFiles(QString())) {
+        std::string reason;
+        if (platform::markedFileState(pathBytes(file.path), Marker.toStdString(), reason)
+            != platform::MarkedFileState::Ours)
+            return false;
+    }
+    return true;
+}
 
 bool add(const QString& programPath, QString& error)
 {
-    const QString folder = applicationsFolder();
-    if (!QDir().mkpath(folder)) {
-        error = QStringLiteral("Der Ordner kann nicht angelegt werden: ") + folder;
+    const std::vector<ActionFile> files = actionFiles(programPath);
+    // A file of the user's in the way: said before anything is written.
+    for (const ActionFile& file : files) {
+        std::string reason;
+        if (platform::markedFileState(pathBytes(file.path), Marker.toStdString(), reason)
+            == platform::MarkedFileState::NotOurs) {
+            error = QString::fromStdString(reason) + QStringLiteral(": ") + file.path;
+            return false;
+        }
+    }
+    for (const ActionFile& file : files) {
+        const QString folder = QFileInfo(file.path).path();
+        std::string reason;
+        if (!QDir().mkpath(folder))
+            reason = "Der Ordner kann nicht angelegt werden";
+        else if (platform::writeMarkedFile(pathBytes(file.path), file.text.toStdString(),
+                                           Marker.toStdString(), file.mode, reason))
+            continue;
+        error = QString::fromStdString(reason) + QStringLiteral(": ") + file.path;
+        QString ignored;
+        remove(ignored);
         return false;
     }
-    // One entry only: the one of the other kind goes (the program may have been installed or
-    // removed since it was written).
-    if (!remove(error))
-        return false;
-    const QString installed = installedEntryPath();
-    if (installed.isEmpty())
-        return writeWhole(userPath(OwnFileName), entryText(programPath).toUtf8(), error)
-               && updateIndex(OwnFileName, true, error);
-    QFile entry(installed);
-    if (!entry.open(QIODevice::ReadOnly)) {
-        error = entry.errorString() + QStringLiteral(": ") + installed;
-        return false;
-    }
-    return writeWhole(userPath(installedFileName()), entryTextFromInstalled(entry.readAll()), error)
-           && updateIndex(installedFileName(), true, error);
+    // An earlier version's "Open with" entry could make the program the one that opens folders.
+    return removeEarlierEntries(error);
 }
 
 bool remove(QString& error)
 {
-    // QFile::remove unlinks the name itself; a link there is removed, never what it names. A
-    // user's own copy of the installed entry without our mark is not ours to remove.
-    for (const QString& name : {OwnFileName, installedFileName()}) {
-        const QString path = userPath(name);
-        const bool ours =
-            name == OwnFileName ? QFileInfo(path).isSymLink() || QFileInfo::exists(path) : isOurCopy(path);
-        QFile entry(path);
-        if (ours && !entry.remove()) {
-            error = entry.errorString() + QStringLiteral(": ") + path;
-            return false;
-        }
-        if (ours && !updateIndex(name, false, error))
-            return false;
-    }
-    return true;
+    bool removed = true;
+    for (const ActionFile& file : actionFiles(QString()))
+        removed = removeFile(file.path, Marker, error) && removed;
+    return removeEarlierEntries(error) && removed;
 }
 
 }  // namespace FolderMenuEntry

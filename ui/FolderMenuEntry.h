@@ -1,41 +1,54 @@
-// The folder-menu entry on Linux: a desktop entry in the user's applications folder
-// ($XDG_DATA_HOME/applications) that offers this program for folders (inode/directory), so that
-// a file manager lists it under "Open with" of a folder and starts it with that folder. It never
-// makes itself the default for folders: the user's mimeapps.list is left alone.
+// The folder-menu entry on Linux: the file managers' own context actions for a folder, which
+// start this program with that folder. One file each, in the user's data folder
+// ($XDG_DATA_HOME):
+//   Dolphin   kio/servicemenus/qenads-folder.desktop   a service menu for inode/directory
+//   Nautilus  nautilus/scripts/qen ADS                 a script (the menu's "Scripts")
+//   Nemo      nemo/actions/qenads-folder.nemo_action   an action for one selected folder
+// They are written and removed together. None of them names a type that an application opens, so
+// which program opens folders (mimeapps.list, GIO, xdg-mime) never changes, and the applications
+// folder and its index (mimeinfo.cache, update-desktop-database's) are left alone.
 //
-// Where the program's menu entry is installed, the user's copy of that entry (same file name, so
-// it takes its place) adds the folder type to it, and the desktop keeps one entry for the program;
-// otherwise an entry of its own is written, hidden from the applications menu.
-//
-// File managers that go through GIO learn an entry's types only from the folder's index,
-// mimeinfo.cache (as update-desktop-database writes it), so its line for folders is kept in step
-// with the entry.
+// Each file carries a marker line: a file at one of these names without it is the user's own
+// and is never changed or removed, nor is a link there followed (platform/MarkedFile.h).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <vector>
 
 namespace FolderMenuEntry {
 
-// The entry's file name, which is also its desktop file id: the installed menu entry's where
-// there is one.
-QString fileName();
+// The line that marks a file as written by this program.
+extern const QByteArray Marker;
 
-// The user's applications folder.
-QString applicationsFolder();
+struct ActionFile {
+    QString path;
+    QByteArray text;
+    unsigned mode;
+};
 
-// The text of the entry of its own, for a program file.
-QString entryText(const QString& programPath);
-// The installed entry's text with the folder type added.
-QByteArray entryTextFromInstalled(const QByteArray& installed);
-// The program as the first argument of an Exec line: quoted and escaped, so that blanks, quotes,
-// "$", "%" and backslashes in its path stay part of it.
+// The three files for a program file, in the current user's data folder.
+std::vector<ActionFile> actionFiles(const QString& programPath);
+
+// The texts of the files. Each quotes the program path by its own format's rules; the folder's
+// path is handed over by the file manager as one argument, whatever characters it holds.
+QByteArray dolphinServiceMenu(const QString& programPath);
+QByteArray nautilusScript(const QString& programPath);
+QByteArray nemoAction(const QString& programPath);
+
+// The program as the first argument of a desktop entry's Exec line (the Dolphin service menu):
+// in double quotes, with '"', '`', '$' and '\' escaped and "%" doubled, then escaped as a value.
 QString execProgram(const QString& programPath);
 
+// Whether all three files of ours are in place.
 bool exists();
-// Writes the entry (replacing an older one) and lists it in the index. False with the reason in
-// `error` when either cannot be written.
+// Writes the three files (replacing older ones of ours). False, with the reason in `error`, when
+// a file of the user's is in the way (then nothing is written) or one cannot be written (then
+// none is left).
 bool add(const QString& programPath, QString& error);
-// Removes the entry and its place in the index; true when there was none.
+// Removes the files of ours (and the "Open with" entries of earlier versions); true when none is
+// left. Files of the user's at those names stay.
 bool remove(QString& error);
 
 }  // namespace FolderMenuEntry

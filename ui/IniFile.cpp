@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <algorithm>
+
+#include "platform/RegularFile.h"
+#include "ui/EngineText.h"
 
 namespace {
 
@@ -13,7 +15,8 @@ const QString LineEnd = QStringLiteral("\r\n");
 const QString LineEnd = QStringLiteral("\n");
 #endif
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Section and key names compare without regard to case: they are looked up by their folded form.
+QString folded(const QString& name) { return name.toCaseFolded(); }
 
 bool holdsLineBreak(const QString& value)
 {
@@ -24,10 +27,12 @@ bool holdsLineBreak(const QString& value)
 
 TMemIniFile::TMemIniFile(const QString& FileName) : FFileName(FileName)
 {
-    QFile file(FFileName);
-    if (!file.open(QIODevice::ReadOnly))
+    std::string content;
+    const platform::RegularFileRead read = platform::readRegularFile(toEngineText(FFileName), content);
+    FNotRegular = read == platform::RegularFileRead::NotRegular;
+    if (read != platform::RegularFileRead::Read)
         return;
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = QByteArray::fromStdString(content);
     // A file from an older version or an editor may be in the system's 8-bit code page.
     QStringDecoder utf8(QStringConverter::Utf8);
     const QString text = utf8(bytes);
@@ -63,37 +68,36 @@ void TMemIniFile::parse(const QString& text)
         if (key.isEmpty())
             continue;
         // A repeated key: the first one counts, as for every reader of the file.
-        const bool known = std::any_of(current->entries.begin(), current->entries.end(),
-                                       [&](const Entry& e) { return sameName(e.key, key); });
-        if (!known)
+        if (!current->keyIndex.contains(folded(key))) {
+            current->keyIndex.insert(folded(key), current->entries.size());
             current->entries.push_back({key, line.mid(equals + 1).toString()});
+        }
     }
 }
 
 const TMemIniFile::IniSection* TMemIniFile::findSection(const QString& name) const
 {
-    for (const IniSection& section : FSections)
-        if (sameName(section.name, name))
-            return &section;
-    return nullptr;
+    const auto found = FSectionIndex.constFind(folded(name));
+    return found == FSectionIndex.cend() ? nullptr : &FSections[*found];
 }
 
 TMemIniFile::IniSection& TMemIniFile::sectionFor(const QString& name)
 {
-    for (IniSection& section : FSections)
-        if (sameName(section.name, name))
-            return section;
-    FSections.push_back({name, {}});
+    const QString key = folded(name);
+    if (const auto found = FSectionIndex.constFind(key); found != FSectionIndex.cend())
+        return FSections[*found];
+    FSectionIndex.insert(key, FSections.size());
+    FSections.push_back({name, {}, {}});
     return FSections.back();
 }
 
 const QString* TMemIniFile::findValue(const QString& section, const QString& ident) const
 {
-    if (const IniSection* found = findSection(section))
-        for (const Entry& entry : found->entries)
-            if (sameName(entry.key, ident))
-                return &entry.value;
-    return nullptr;
+    const IniSection* found = findSection(section);
+    if (!found)
+        return nullptr;
+    const auto entry = found->keyIndex.constFind(folded(ident));
+    return entry == found->keyIndex.cend() ? nullptr : &found->entries[*entry].value;
 }
 
 QString TMemIniFile::ReadString(const QString& Section, const QString& Ident, const QString& Default) const
@@ -121,12 +125,11 @@ void TMemIniFile::WriteString(const QString& Section, const QString& Ident, cons
 {
     const QString stored = holdsLineBreak(Value) ? QString() : Value;
     IniSection& section = sectionFor(Section);
-    for (Entry& entry : section.entries) {
-        if (sameName(entry.key, Ident)) {
-            entry.value = stored;
-            return;
-        }
+    if (const auto found = section.keyIndex.constFind(folded(Ident)); found != section.keyIndex.cend()) {
+        section.entries[*found].value = stored;
+        return;
     }
+    section.keyIndex.insert(folded(Ident), section.entries.size());
     section.entries.push_back({Ident, stored});
 }
 
@@ -158,6 +161,8 @@ bool TMemIniFile::UpdateFile() const
     // QSaveFile writes a temporary file beside the target, syncs it and renames it over the
     // target only in commit(). Unbuffered, so that a failed write (a full disk) shows here: a
     // write that fails while commit() flushes its buffer would not stop the rename.
+    if (FNotRegular)  // the user's FIFO or device, not ours to replace
+        return false;
     QSaveFile file(FFileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;

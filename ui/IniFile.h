@@ -3,16 +3,20 @@
 // program does not know stay in the file. Blank lines and ";" comment lines are not kept.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <vector>
 
 class TMemIniFile {
 public:
     // Reads FileName: UTF-8, or the system's 8-bit code page when it is no valid UTF-8. A missing
-    // or unreadable file reads as empty.
+    // or unreadable file reads as empty, and so does anything but a regular file (a FIFO, a
+    // device), which is never waited on. Reading and writing take time in step with the file's size.
     explicit TMemIniFile(const QString& FileName);
 
     const QString& FileName() const { return FFileName; }
+    // Something other than a regular file has the file's name: it is neither read nor replaced.
+    bool NotRegularFile() const { return FNotRegular; }
 
     // Section and key names are compared without regard to case.
     QString ReadString(const QString& Section, const QString& Ident, const QString& Default) const;
@@ -30,7 +34,7 @@ public:
 
     // Writes the whole document to FileName. The old file is replaced only by a completely
     // written and flushed new one, so a crash or a full disk leaves the old file as it was.
-    // False when the file could not be written.
+    // False when the file could not be written, or is no regular file.
     bool UpdateFile() const;
 
     // The document as UpdateFile writes it.
@@ -44,6 +48,7 @@ private:
     struct IniSection {
         QString name;
         std::vector<Entry> entries;
+        QHash<QString, size_t> keyIndex;  // folded key -> place in entries
     };
 
     void parse(const QString& text);
@@ -52,5 +57,7 @@ private:
     const QString* findValue(const QString& section, const QString& ident) const;
 
     QString FFileName;
+    bool FNotRegular = false;
     std::vector<IniSection> FSections;
+    QHash<QString, size_t> FSectionIndex;  // folded name -> place in FSections
 };

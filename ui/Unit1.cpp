@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QListWidget>
@@ -11,6 +10,7 @@
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -249,6 +249,8 @@ void TfrmQuarvent::buildLayout()
     connect(actions_->iMarkAll, &QAction::triggered, this, &TfrmQuarvent::iMarkAllClick);
     connect(actions_->iDeleteFile, &QAction::triggered, this, &TfrmQuarvent::iDeleteFileClick);
     connect(actions_->PopupMenu1, &QMenu::aboutToShow, this, &TfrmQuarvent::suitempsuiPopupMenu1Popup);
+    connect(actions_, &FileActions::streamsReread, this,
+            [this] { lv1SelectItem(lv1->selectionModel()->selection()); });
     lv1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lv1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { actions_->PopupMenu1->popup(lv1->viewport()->mapToGlobal(at)); });
@@ -308,9 +310,19 @@ void TfrmQuarvent::FormCreate(const QStringList& arguments)
 
     // The settings file never keeps the window from opening: an unreadable one gives the design.
     WindowSettings settings = designed;
+    bool notRegularFile = false;
     try {
-        settings = loadWindowSettings(settingsFilePath(), designed, availableScreenAreas());
+        settings = loadWindowSettings(settingsFilePath(), designed, availableScreenAreas(), &notRegularFile);
     } catch (const std::exception&) {}
+    if (notRegularFile)
+        // Once the window shows; the file is not written at closing either.
+        QTimer::singleShot(0, this, [] {
+            ShowCountdownMessage(QStringLiteral("Die Einstellungsdatei ist keine gewöhnliche Datei:\n")
+                                     + settingsFilePath()
+                                     + QStringLiteral("\nDas Fenster beginnt mit den Voreinstellungen und "
+                                                      "speichert seine Einstellungen nicht."),
+                                 10);
+        });
 
     if (settings.WindowState == WindowSettings::Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -587,6 +599,11 @@ void TfrmQuarvent::iExplorerClick()
 
 void TfrmQuarvent::iInfoClick()
 {
-    if (ShowAboutBox(windowTitle()) == TAboutBox::ResultWeb)
-        QDesktopServices::openUrl(QUrl(WebAddress()));
+    if (ShowAboutBox(windowTitle()) != TAboutBox::ResultWeb)
+        return;
+    QString error;
+    if (!desktop_->openWebAddress(WebAddress(), error))
+        ShowCountdownMessage(QStringLiteral("Die Webadresse lässt sich nicht öffnen: ") + WebAddress()
+                                 + QStringLiteral("\n") + error,
+                             0);
 }

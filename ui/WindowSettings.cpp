@@ -4,6 +4,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 #include "platform/FileSystem.h"
 #include "platform/ProgramInfo.h"
 #include "tools/qenTools.h"
@@ -36,6 +40,47 @@ QString configFolder()
 #endif
 }
 
+// A window's place and size as a settings file may hold them: in 64 bits, so that no sum of two
+// stored values can overflow.
+struct Bounds64 {
+    int64_t left, top, width, height;
+};
+
+// The part of `screen` that a strip of the given place and size covers, as width and height.
+std::pair<int64_t, int64_t> overlap(const Bounds64& strip, const QRect& screen)
+{
+    const int64_t left = std::max<int64_t>(strip.left, screen.left());
+    const int64_t right =
+        std::min<int64_t>(strip.left + strip.width, int64_t(screen.left()) + screen.width());
+    const int64_t top = std::max<int64_t>(strip.top, screen.top());
+    const int64_t bottom =
+        std::min<int64_t>(strip.top + strip.height, int64_t(screen.top()) + screen.height());
+    return {std::max<int64_t>(0, right - left), std::max<int64_t>(0, bottom - top)};
+}
+
+// The screen a window at `bounds` lands on: of the screens that show enough of its top edge to
+// take hold of the title bar, the one that shows most of it; -1 for none.
+qsizetype landingScreen(const Bounds64& bounds, const QList<QRect>& screens)
+{
+    if (bounds.width <= 0 || bounds.height <= 0)
+        return -1;
+    const Bounds64 grabStrip{bounds.left, bounds.top, bounds.width,
+                             std::min<int64_t>(GrabStripHeight, bounds.height)};
+    qsizetype best = -1;
+    int64_t bestArea = 0;
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const auto [width, height] = overlap(grabStrip, screens[i]);
+        if (width < GrabMinWidth || height < std::min<int64_t>(GrabMinHeight, grabStrip.height))
+            continue;
+        const auto [shownWidth, shownHeight] = overlap(bounds, screens[i]);
+        if (best < 0 || shownWidth * shownHeight > bestArea) {
+            best = i;
+            bestArea = shownWidth * shownHeight;
+        }
+    }
+    return best;
+}
+
 bool isExistingFolder(const QString& path)
 {
     return !path.isEmpty() && platform::directoryExists(toEngineText(path));
@@ -55,16 +100,7 @@ QString settingsFilePath()
 
 bool boundsOnScreen(const QRect& Bounds, const QList<QRect>& Screens)
 {
-    if (Bounds.width() <= 0 || Bounds.height() <= 0)
-        return false;
-    const QRect grabStrip(Bounds.left(), Bounds.top(), Bounds.width(),
-                          std::min(GrabStripHeight, Bounds.height()));
-    for (const QRect& screen : Screens) {
-        const QRect shown = screen.intersected(grabStrip);
-        if (shown.width() >= GrabMinWidth && shown.height() >= std::min(GrabMinHeight, grabStrip.height()))
-            return true;
-    }
-    return false;
+    return landingScreen({Bounds.x(), Bounds.y(), Bounds.width(), Bounds.height()}, Screens) >= 0;
 }
 
 QList<QRect> availableScreenAreas()
@@ -87,16 +123,16 @@ WindowSettings readWindowSettings(const TMemIniFile& Ini, const WindowSettings& 
         } else {
             // Minimized at closing comes back in the normal state, at the stored bounds.
             result.WindowState = WindowSettings::Normal;
-            WindowSettings stored = Current;
-            stored.Left = GetListField(bounds, 0, Current.Left);
-            stored.Top = GetListField(bounds, 1, Current.Top);
-            stored.Width = GetListField(bounds, 2, Current.Width);
-            stored.Height = GetListField(bounds, 3, Current.Height);
-            if (boundsOnScreen(stored.bounds(), Screens)) {
-                result.Left = stored.Left;
-                result.Top = stored.Top;
-                result.Width = stored.Width;
-                result.Height = stored.Height;
+            const Bounds64 stored{GetListField(bounds, 0, Current.Left), GetListField(bounds, 1, Current.Top),
+                                  GetListField(bounds, 2, Current.Width),
+                                  GetListField(bounds, 3, Current.Height)};
+            // No larger than the screen it lands on: a window of any size the file names would
+            // take memory and time in step with its area.
+            if (const qsizetype screen = landingScreen(stored, Screens); screen >= 0) {
+                result.Left = static_cast<int>(stored.left);
+                result.Top = static_cast<int>(stored.top);
+                result.Width = static_cast<int>(std::min<int64_t>(stored.width, Screens[screen].width()));
+                result.Height = static_cast<int>(std::min<int64_t>(stored.height, Screens[screen].height()));
             }
         }
     }
@@ -128,9 +164,12 @@ void writeWindowSettings(TMemIniFile& Ini, const WindowSettings& Settings)
 }
 
 WindowSettings loadWindowSettings(const QString& FileName, const WindowSettings& Current,
-                                  const QList<QRect>& Screens)
+                                  const QList<QRect>& Screens, bool* NotRegularFile)
 {
-    return readWindowSettings(TMemIniFile(FileName), Current, Screens);
+    const TMemIniFile ini(FileName);
+    if (NotRegularFile)
+        *NotRegularFile = ini.NotRegularFile();
+    return readWindowSettings(ini, Current, Screens);
 }
 
 bool saveWindowSettings(const QString& FileName, const WindowSettings& Settings)

@@ -41,7 +41,8 @@ QString settingsFilePath();
 // designed). "Bounds" is applied only when it is present: state 2 gives Maximized and keeps
 // Current's bounds; any other state gives Normal with the stored bounds, field by field.
 // Bounds that no screen area in Screens shows well enough to grab the window fall back to
-// Current's bounds (a monitor may have gone since the last run).
+// Current's bounds (a monitor may have gone since the last run); otherwise the width and height
+// are at most those of the screen area the window lands on.
 WindowSettings readWindowSettings(const TMemIniFile& Ini, const WindowSettings& Current,
                                   const QList<QRect>& Screens);
 // Puts the keys into Ini in the order a new file lists them: Bounds, Path, ShellTreeExpand,
@@ -49,9 +50,10 @@ WindowSettings readWindowSettings(const TMemIniFile& Ini, const WindowSettings& 
 // "left;top;width;height;state;" with the height rounded down to a multiple of 4.
 void writeWindowSettings(TMemIniFile& Ini, const WindowSettings& Settings);
 
-// Reads the file at FileName (see readWindowSettings); an unreadable file gives Current.
+// Reads the file at FileName (see readWindowSettings); an unreadable file gives Current, and so
+// does anything but a regular file there, which NotRegularFile then tells.
 WindowSettings loadWindowSettings(const QString& FileName, const WindowSettings& Current,
-                                  const QList<QRect>& Screens);
+                                  const QList<QRect>& Screens, bool* NotRegularFile = nullptr);
 // Rereads the file at FileName, puts the settings into it and writes it back whole, keeping
 // what else it holds. False when the file could not be written; the old file then stays.
 bool saveWindowSettings(const QString& FileName, const WindowSettings& Settings);

@@ -114,7 +114,7 @@ protected:
             GTEST_SKIP() << "smbd and smbclient are needed (Debian packages samba and smbclient)";
         if (!std::filesystem::exists("/usr/lib/x86_64-linux-gnu/samba/vfs/streams_xattr.so")
             && !std::filesystem::exists("/usr/lib/samba/vfs/streams_xattr.so"))
-            GTEST_SKIP() << "Samba's streams_xattr module is missing";
+            GTEST_SKIP() << "Samba's streams_xattr module is missing (Debian package samba-vfs-modules)";
         if (geteuid() != 0)
             GTEST_SKIP() << "smbd serves a share only when started as root";
         const passwd* nobody = getpwnam("nobody");

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the Debian package with cpack, as a user would in the build folder, and checks it: its
-# name, version and the dependencies that dpkg-shlibdeps found; that it holds exactly what the
+# name, version, the dependencies that dpkg-shlibdeps found and the ones it recommends; that it holds exactly what the
 # install rules put below /usr; and that dpkg installs it into a throw-away root, where its
 # command line runs, and purges it from there without leaving a file behind.
 #   debian_package.sh CMAKE CPACK BUILD_DIR
@@ -39,9 +39,13 @@ deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong architecture"
 depends=$(dpkg-deb -f "$deb" Depends)
 depended_on=$(sed -E 's/ \([^)]*\)//g; s/, /\n/g' <<<"$depends")
-for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6; do
+# GIO starts the programs the window opens files and web addresses with (gio-launch-desktop
+# comes with libglib2.0-0); the MIME database gives a file's type by its name.
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libglib2.0-0; do
     grep -qxF "$library" <<<"$depended_on" || fail "Depends lacks $library: $depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -qE '(^|, )shared-mime-info($|,| )' <<<"$recommends" || fail "Recommends lacks shared-mime-info: $recommends"
 
 # The package holds what the install rules put below /usr, file for file.
 DESTDIR=$tmp/installed "$cmake" --install "$build" --prefix /usr >/dev/null || fail "cmake --install failed"

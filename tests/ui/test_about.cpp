@@ -1,41 +1,47 @@
-// The About box: its title and texts, how each way of closing it answers, and that only the web
-// button (or Enter) opens the web address, after the box has closed.
+// The About box: its title and texts, how each way of closing it answers (Enter presses the
+// focused button), and that only the web button opens the web address, in the browser the
+// desktop has for it, after the box has closed.
 #include <QtTest>
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 
+#include <sys/stat.h>
+
 #include "ModalAnswers.h"
+#include "TestFiles.h"
 #include "ui/About.h"
 #include "ui/Unit1.h"
 
 namespace {
 
-// Stands in for the browser: keeps what it is asked to open, and whether a modal box was open then.
-class Browser : public QObject {
-    Q_OBJECT
+// The test's own desktop: a browser registered for web addresses that writes down what it is
+// given, and nothing on the PATH (no xdg-open), so that only GIO can start it.
+class Browser {
 public:
     Browser()
     {
-        for (const char* scheme : {"http", "https"})
-            QDesktopServices::setUrlHandler(scheme, this, "open");
+        const QByteArray root = QFile::encodeName(home_.path());
+        const QByteArray program = root + "/browser";
+        writeFile(QFile::decodeName(program), "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + opened() + "'\n");
+        chmod(program.constData(), 0755);
+        writeFile(home_.path() + "/data/applications/qen-test-browser.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Browser\nExec='" + program
+                      + "' %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+        writeFile(home_.path() + "/config/mimeapps.list",
+                  "[Default Applications]\nx-scheme-handler/http=qen-test-browser.desktop\n"
+                  "x-scheme-handler/https=qen-test-browser.desktop\n");
+        QDir().mkpath(home_.path() + "/empty");
+        qputenv("XDG_DATA_HOME", root + "/data");
+        qputenv("XDG_CONFIG_HOME", root + "/config");
+        qputenv("XDG_DATA_DIRS", root + "/system");
+        qputenv("PATH", root + "/empty");
     }
-    ~Browser() override
-    {
-        for (const char* scheme : {"http", "https"})
-            QDesktopServices::unsetUrlHandler(scheme);
-    }
-    QList<QUrl> urls;
-    bool openedOverBox = false;
+    QByteArray opened() const { return QFile::encodeName(home_.path()) + "/opened"; }
 
-public slots:
-    void open(const QUrl& url)
-    {
-        urls << url;
-        openedOverBox = openedOverBox || QApplication::activeModalWidget();
-    }
+private:
+    QTemporaryDir home_;
 };
 
 // Runs ShowAboutBox and does `act` to the box once it shows; a box still open after that is
@@ -100,6 +106,7 @@ void TestAbout::results_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("result");
     QTest::newRow("Enter: the web button") << "Enter" << 4;
+    QTest::newRow("Enter on a focused ok") << "Enter on ok" << 1;
     QTest::newRow("Esc: ok") << "Esc" << 1;
     QTest::newRow("ok clicked") << "ok" << 1;
     QTest::newRow("web button clicked") << "web" << 4;
@@ -114,7 +121,10 @@ void TestAbout::results()
         QWidget* focus = box.focusWidget() ? box.focusWidget() : &box;
         if (how == "Enter")
             QTest::keyClick(focus, Qt::Key_Return);
-        else if (how == "Esc")
+        else if (how == "Enter on ok") {
+            box.OKButton->setFocus();
+            QTest::keyClick(box.OKButton, Qt::Key_Return);
+        } else if (how == "Esc")
             QTest::keyClick(focus, Qt::Key_Escape);
         else if (how == "ok")
             box.OKButton->click();
@@ -128,6 +138,7 @@ void TestAbout::results()
 
 void TestAbout::onlyTheWebButtonOpensTheAddress()
 {
+    Browser browser;
     TfrmQuarvent w(QStringList{});
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -138,14 +149,13 @@ void TestAbout::onlyTheWebButtonOpensTheAddress()
                 info = item;
     QVERIFY(info);
 
-    Browser browser;
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
         ModalAnswers answers({key});
         info->trigger();
         QCOMPARE(answers.texts, QStringList{w.windowTitle()});
     }
-    QCOMPARE(browser.urls, QList<QUrl>{QUrl(WebAddress())});
-    QVERIFY(!browser.openedOverBox);
+    // Started by GIO, after the box has closed.
+    QTRY_COMPARE(readFile(browser.opened()), WebAddress().toUtf8() + '\n');
 }
 
 QTEST_MAIN(TestAbout)

@@ -70,7 +70,8 @@ void TestExport::initTestCase()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
     QApplication::setQuitOnLastWindowClosed(false);
     if (QProcess::execute("python3", {"-c", "import csv, json"}) != 0)
-        QSKIP("python3 with its csv and json modules is needed to read the files back");
+        QSKIP("python3 with its csv and json modules is needed to read the files back (Debian package "
+              "python3)");
 
     zoneFile_ = tree_.filePath("setup.exe");
     curlFile_ = tree_.filePath("archive.tar.gz");

@@ -12,11 +12,13 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDesktopServices>
+#include <QListWidget>
 #include <QMenu>
 #include <QStatusBar>
 
 #include <climits>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -114,6 +116,7 @@ class TestFileActions : public QObject {
 private slots:
     void initTestCase();
     void removesZoneIdentifiers();
+    void zoneRemovalFailuresAreListed();
     void removesEverySpelling();
     void declinedConfirmationsChangeNothing();
     void deletesToTrash();
@@ -150,9 +153,16 @@ void TestFileActions::initTestCase()
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome_));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
     qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
-    writeFile(
-        dataHome_ + "/applications/qen-test-viewer.desktop",
-        "[Desktop Entry]\nType=Application\nName=Qen Test Viewer\nExec=true %f\nMimeType=text/plain;\n");
+    // Two programs for text files, the first the default; each writes down what it was given.
+    for (const auto& [id, name] : {std::pair{"viewer", "Viewer"}, std::pair{"other", "Other"}}) {
+        const QByteArray program = QFile::encodeName(home_.path()) + "/bin/" + id;
+        writeFile(QFile::decodeName(program),
+                  "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + program + ".opened'\n");
+        QVERIFY(chmod(program.constData(), 0755) == 0);
+        writeFile(dataHome_ + "/applications/qen-test-" + id + ".desktop",
+                  "[Desktop Entry]\nType=Application\nName=Qen Test " + QByteArray(name) + "\nExec='"
+                      + program + "' %f\nMimeType=text/plain;\n");
+    }
     writeFile(config + "/mimeapps.list", "[Default Applications]\ntext/plain=qen-test-viewer.desktop\n");
 
     // The trash must take files from "nobody" too (see Unprivileged).
@@ -207,9 +217,8 @@ void TestFileActions::removesZoneIdentifiers()
     auto w = searched(tree.path());
     QVERIFY(w);
     QCOMPARE(w->model()->rowCount(), 4);
-    QStringList rowsBefore;
-    for (int row = 0; row < 4; ++row)
-        rowsBefore << w->model()->index(row, ResultModel::ColStreams).data().toString();
+    const QString otherBefore =
+        w->model()->index(rowOf(*w, other), ResultModel::ColStreams).data().toString();
     select(*w, {rowOf(*w, readOnly), rowOf(*w, other), rowOf(*w, folder + '/')});
 
     ModalAnswers answers({Qt::Key_Return});
@@ -229,13 +238,81 @@ void TestFileActions::removesZoneIdentifiers()
     QVERIFY(!hasStream(folder, "user.Zone.Identifier"));
     QVERIFY(hasStream(unselected, "user.Zone.Identifier"));
 
-    // Nothing is refreshed: the rows show what the search found.
-    QCOMPARE(w->model()->rowCount(), 4);
-    for (int row = 0; row < 4; ++row)
-        QCOMPARE(w->model()->index(row, ResultModel::ColStreams).data().toString(), rowsBefore[row]);
+    // The rows show what is left: the folder had nothing else and leaves the list; the read-only
+    // file keeps its other stream, shown in its row and in the stream pane.
+    QCOMPARE(w->model()->rowCount(), 3);
+    QCOMPARE(rowOf(*w, folder + '/'), -1);
+    QCOMPARE(w->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien 3"));
+    const QString readOnlyStreams =
+        w->model()->index(rowOf(*w, readOnly), ResultModel::ColStreams).data().toString();
+    QVERIFY2(readOnlyStreams.contains("Other") && !readOnlyStreams.contains("Zone.Identifier"),
+             qPrintable(readOnlyStreams));
+    QCOMPARE(w->model()->index(rowOf(*w, other), ResultModel::ColStreams).data().toString(), otherBefore);
+    QVERIFY(w->model()
+                ->index(rowOf(*w, unselected), ResultModel::ColStreams)
+                .data()
+                .toString()
+                .contains("Zone.Identifier"));
+    // The stream pane shows a selected entry's streams as they are now.
+    QVERIFY(w->streamList()->count() > 0);
+    for (int line = 0; line < w->streamList()->count(); ++line)
+        QVERIFY2(!w->streamList()->item(line)->text().contains("Zone.Identifier"),
+                 qPrintable(w->streamList()->item(line)->text()));
+    select(*w, {rowOf(*w, readOnly)});
+    QCOMPARE(w->streamList()->count(), 1);
+    QVERIFY(w->streamList()->item(0)->text().contains(":Other"));
     QVERIFY(w->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(w->focusWidget(), w->resultList());  // the keys go on to the list
+}
+
+void TestFileActions::zoneRemovalFailuresAreListed()
+{
+    // One file whose stream the user may not remove (root's, while the user is "nobody"), one that
+    // went since the search, one whose stream goes: one notice names the first two with the reason.
+    if (geteuid() != 0)
+        QSKIP("a file whose stream the user may not remove needs root to make it");
+    QTemporaryDir tree;
+    QVERIFY(chmod(QFile::encodeName(tree.path()).constData(), 0777) == 0);
+    const QString foreign = tree.path() + "/a foreign.txt";
+    const QString vanished = tree.path() + "/b vanished.txt";
+    const QString own = tree.path() + "/c own.txt";
+    for (const QString& file : {foreign, vanished, own}) {
+        writeFile(file, "data");
+        setStream(file, "user.Zone.Identifier", zoneIdentifier);
+    }
+    const passwd* nobody = getpwnam("nobody");
+    QVERIFY(nobody);
+    QVERIFY(chown(QFile::encodeName(own).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    auto w = searched(tree.path());
+    QVERIFY(w);
+    QCOMPARE(w->model()->rowCount(), 3);
+    QVERIFY(QFile::remove(vanished));
+    w->fileActions()->markAll();
+
+    ModalAnswers answers({Qt::Key_Return, Qt::Key_Return});
+    {
+        Unprivileged asNobody;
+        w->iADSDelClick();
+    }
+    QCOMPARE(answers.texts.size(), 2);
+    const QString notice = answers.texts[1];
+    QVERIFY2(notice.contains("Der Stream Zone.Identifier konnte bei diesen Dateien nicht entfernt werden:"),
+             qPrintable(notice));
+    QVERIFY2(notice.contains(QRegularExpression(QRegularExpression::escape(foreign) + ": .*"
+                                                + QString::fromLocal8Bit(strerror(EACCES)))),
+             qPrintable(notice));
+    QVERIFY2(notice.contains(QRegularExpression(QRegularExpression::escape(vanished) + ": .*"
+                                                + QString::fromLocal8Bit(strerror(ENOENT)))),
+             qPrintable(notice));
+    QVERIFY(!notice.contains(own));
+    QVERIFY(hasStream(foreign, "user.Zone.Identifier"));
+    QVERIFY(!hasStream(own, "user.Zone.Identifier"));
+    // The foreign file keeps its row and its stream; the others have none left.
+    QCOMPARE(w->model()->rowCount(), 1);
+    QCOMPARE(rowOf(*w, foreign), 0);
+    QVERIFY(w->model()->index(0, ResultModel::ColStreams).data().toString().contains("Zone.Identifier"));
+    QCOMPARE(w->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien 1"));
 }
 
 void TestFileActions::removesEverySpelling()
@@ -306,11 +383,12 @@ void TestFileActions::deletesToTrash()
     QVERIFY(QDir().mkdir(folder));
     setStream(folder, "user.Note", "n");
     writeFile(folder + "/inside.txt", "inside");
+    setStream(folder + "/inside.txt", "user.Zone.Identifier", zoneIdentifier);
     const QByteArray hash = contentHash(gone);
 
     auto w = searched(tree.path());
     QVERIFY(w);
-    QCOMPARE(w->model()->rowCount(), 3);
+    QCOMPARE(w->model()->rowCount(), 4);
     const int goneRow = rowOf(*w, gone);
     const int folderRow = rowOf(*w, folder + '/');
     select(*w, {goneRow, folderRow});
@@ -321,6 +399,7 @@ void TestFileActions::deletesToTrash()
     QVERIFY(!QFileInfo::exists(gone) && !QFileInfo::exists(folder));
     QVERIFY(QFileInfo::exists(kept));
 
+    // The row of the file that went with its folder leaves too.
     QCOMPARE(w->store()->Count(), 1);
     QCOMPARE(w->model()->rowCount(), 1);
     QCOMPARE(rowOf(*w, kept), 0);
@@ -388,7 +467,7 @@ void TestFileActions::incompleteDeletion()
     QCOMPARE(w->model()->rowCount(), 1);
     QCOMPARE(rowOf(*w, locked), 0);
     QCOMPARE(selectedRows(*w), QList<int>{0});
-    QCOMPARE(w->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien 3"));
+    QCOMPARE(w->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien 1"));
     QVERIFY(w->fileActions()->SelectedIndexes().empty());
     QVERIFY(w->isEnabled());
 }
@@ -396,7 +475,7 @@ void TestFileActions::incompleteDeletion()
 void TestFileActions::popupEnablingAndHints()
 {
     if (!haveMimeDatabase())
-        QSKIP("shared-mime-info is not installed: no file type for a name, so no program for it");
+        QSKIP("no file type for a name, so no program for it (Debian package shared-mime-info)");
     QTemporaryDir tree;
     const QString text = tree.path() + "/notes.txt";
     const QString unknown = tree.path() + "/data.qenunknown";
@@ -510,7 +589,7 @@ void TestFileActions::keys()
 void TestFileActions::openWithProgram()
 {
     if (!haveMimeDatabase())
-        QSKIP("shared-mime-info is not installed: no file type for a name, so no program for it");
+        QSKIP("no file type for a name, so no program for it (Debian package shared-mime-info)");
     QTemporaryDir tree;
     const QString text = tree.path() + "/a, b ü.txt";
     const QString unknown = tree.path() + "/data.qenunknown";
@@ -524,7 +603,14 @@ void TestFileActions::openWithProgram()
     QVERIFY(w);
     ResultView* list = w->resultList();
 
-    UrlCatcher opened(QStringLiteral("file"));
+    // The program GIO names is the one that starts, with no helper on the PATH (xdg-open).
+    QTemporaryDir emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(emptyPath.path()));
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    const QString opened = home_.path() + "/bin/viewer.opened";
+    QFile::remove(opened);
+    ModalAnswers answers;
     const auto doubleClick = [&](const QString& path) {
         const QRect cell = list->visualRect(w->model()->index(rowOf(*w, path), 0));
         // A double click is a click and then a second press.
@@ -534,21 +620,23 @@ void TestFileActions::openWithProgram()
     doubleClick(unknown);
     doubleClick(folder + '/');
     QTest::qWait(50);
-    QVERIFY(opened.urls.isEmpty());
+    QVERIFY(!QFileInfo::exists(opened));
     doubleClick(text);
-    QCOMPARE(opened.urls.size(), 1);
-    QCOMPARE(opened.urls.front(), QUrl::fromLocalFile(text));
+    QTRY_COMPARE(readFile(opened), QFile::encodeName(text) + '\n');
+    QVERIFY(!QFileInfo::exists(home_.path() + "/bin/other.opened"));
+    QVERIFY(answers.texts.isEmpty());
 
     // Only with exactly one row selected.
     select(*w, {0, 1, 2});
     w->iOPenStdClick();
-    QCOMPARE(opened.urls.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(readFile(opened), QFile::encodeName(text) + '\n');
 }
 
 void TestFileActions::fileManagerCalls()
 {
     if (qgetenv(PrivateBusMark) != "1")
-        QSKIP("dbus-run-session is not installed (package dbus-bin): no private session bus");
+        QSKIP("dbus-run-session is not installed (Debian package dbus-daemon): no private session bus");
     QTemporaryDir tree;
     const QString file = tree.path() + "/a, b ü.txt";
     writeFile(file, "t");

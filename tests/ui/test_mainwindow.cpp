@@ -84,6 +84,7 @@ private slots:
     void progressWindowAboveOursOnly();
     void settingsRoundTrip();
     void unusableSettingsFolder();
+    void settingsFileThatIsAFifo();
     void hints();
     void screenshot();
 
@@ -712,6 +713,28 @@ void TestMainWindow::unusableSettingsFolder()
         QVERIFY(w.close());
     }
     qputenv("XDG_CONFIG_HOME", saved);
+}
+
+void TestMainWindow::settingsFileThatIsAFifo()
+{
+    // The window comes up with its design, says once that the settings are not used, and
+    // leaves the FIFO as it is at closing.
+    const QByteArray fifo = QFile::encodeName(settingsFilePath());
+    QVERIFY(mkfifo(fifo.constData(), 0600) == 0);
+    {
+        MessageCatcher messages;
+        TfrmQuarvent w(QStringList{});
+        w.show();
+        QCOMPARE(w.geometry().size(), QSize(745, 440));
+        QTRY_COMPARE(messages.texts.size(), 1);
+        QVERIFY(messages.texts.front().contains("Die Einstellungsdatei ist keine gewöhnliche Datei"));
+        QVERIFY(w.close());
+        QTest::qWait(100);
+        QCOMPARE(messages.texts.size(), 1);
+    }
+    struct stat st {};
+    QVERIFY(lstat(fifo.constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    QFile::remove(settingsFilePath());
 }
 
 void TestMainWindow::hints()

@@ -5,8 +5,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ui/IniFile.h"
 #include "ui/WindowSettings.h"
@@ -82,6 +88,7 @@ private slots:
     void startFolder();
     void settingsFileLocation();
     void unwritableSettingsFolder();
+    void settingsFileThatIsAFifo();
 };
 
 void SettingsTest::iniKeepsForeignKeysAndDropsComments()
@@ -217,6 +224,10 @@ void SettingsTest::bounds_data()
         << "x;50;;440;0;" << QRect(d.left(), 50, d.width(), 440) << 0;
     QTest::newRow("missing key") << "" << d << 0;
     QTest::newRow("on a screen that is gone") << "3000;50;800;440;0;" << d << 0;
+    // No larger than the screen: a window of any size the file names would freeze the program.
+    QTest::newRow("larger than the screen") << "10;10;100000;100000;0;" << QRect(10, 10, 1920, 1080) << 0;
+    QTest::newRow("right edge beyond the integers") << "2147483000;0;1000;600;0;" << d << 0;
+    QTest::newRow("bottom edge beyond the integers") << "0;2147483000;1000;2147483000;0;" << d << 0;
 }
 
 void SettingsTest::bounds()
@@ -357,6 +368,37 @@ void SettingsTest::unwritableSettingsFolder()
     QCOMPARE(s.bounds(), designed().bounds());
     QVERIFY(!saveWindowSettings(fileName, s));
     QCOMPARE(readText(blocker), QStringLiteral("not a folder"));
+}
+
+void SettingsTest::settingsFileThatIsAFifo()
+{
+    // A FIFO in the file's place has no writer: reading it must not wait for one, and it stays
+    // the user's FIFO when the settings are saved.
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("fifo.ini"));
+    QVERIFY(mkfifo(QFile::encodeName(fileName).constData(), 0600) == 0);
+    std::atomic<bool> done = false;
+    WindowSettings read;
+    bool notRegular = false;
+    std::thread reader([&] {
+        read = loadWindowSettings(fileName, designed(), OneScreen, &notRegular);
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done.load(); }, 10000)) {
+        // Let the blocked reader go: a writer that closes at once ends its read.
+        ::close(::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_NONBLOCK));
+    }
+    reader.join();
+    QVERIFY2(done, "reading the settings waited on the FIFO");
+    QVERIFY(notRegular);
+    QCOMPARE(read.bounds(), designed().bounds());
+
+    QVERIFY(!saveWindowSettings(fileName, read));
+    struct stat st {};
+    QVERIFY(lstat(QFile::encodeName(fileName).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("fifo.ini")});
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)

@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 for tool in Xvfb xdotool import $tools; do
     command -v "$tool" >/dev/null ||
-        skip "$tool is not installed (packages xvfb, xdotool, x11-utils, x11-apps, attr, imagemagick, xclip)"
+        skip "$tool is not installed (Debian packages xvfb, xdotool, x11-utils, x11-apps, attr, imagemagick and xclip)"
 done
 [ -x "$program" ] || fail "no program at $program"
 mkdir -p "$build" && build=$(cd "$build" && pwd)
