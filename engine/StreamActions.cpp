@@ -7,15 +7,15 @@
 #include "platform/AtomicFile.h"
 #include "platform/NamedStream.h"
 
-bool SaveStream(const std::string& objectPath, const std::string& platformName, const std::string& target,
-                bool replaceExisting, std::string& error)
+bool SaveStream(const platform::ObjectBeneath& object, const std::string& platformName,
+                const std::string& target, bool replaceExisting, std::string& error)
 {
     try {
         platform::AtomicFile file;
-        if (!file.create(target, replaceExisting, objectPath, error))
+        if (!file.create(target, replaceExisting, object.path(), error))
             return false;
         const auto write = [&](std::span<const unsigned char> bytes) { return file.write(bytes, error); };
-        return platform::copyNamedStream(objectPath, platformName, write, error) && file.commit(error);
+        return platform::copyNamedStream(object, platformName, write, error) && file.commit(error);
     } catch (const std::bad_alloc&) {
         error = "Nicht genug Speicher";
         return false;
@@ -26,7 +26,7 @@ bool RemoveStream(TFileObject& entry, const std::string& platformName, std::stri
 {
     // An entry that shows sidecar streams was found by a scan that looked for them.
     const bool withSidecars = std::any_of(entry.Streams.begin(), entry.Streams.end(), IsSidecarStream);
-    const bool removed = platform::deleteNamedStream(entry.ObjectPath(), platformName, error);
+    const bool removed = platform::deleteNamedStream(entry.Object(), platformName, error);
     TADSObject ads;
     entry.Streams =
         ReadStreamsOf(entry.ObjectPath(), withSidecars, ads) ? ads.Streams : std::vector<TStreamRecord>();

@@ -62,6 +62,12 @@ std::string TFileObject::StreamsText() const
 
 std::string TFileObject::ObjectPath() const { return platform::withoutTrailingSeparator(FileName); }
 
+platform::ObjectBeneath TFileObject::Object() const
+{
+    return StartFolderLength > 0 ? platform::ObjectBeneath(ObjectPath(), StartFolderLength)
+                                 : platform::ObjectBeneath(ObjectPath());
+}
+
 namespace {
 
 // The entry of a hit, made where the streams were read.
@@ -162,7 +168,11 @@ void Tmfs::Scan(myFFRecr Criteria)
         DoAddFile(s, p, e);
     };
     walker.SetCmpPatternCase(Criteria.CmpPatternCase);
-    walker.OnStartFolder = [this](TMyFF&, const std::string& folder) { ExamineStartFolder(folder); };
+    walker.OnStartFolder = [this](TMyFF&, const std::string& folder) {
+        // Every path the walk reports begins with the start folder as given here.
+        startFolderLength_ = static_cast<uint32_t>(folder.size());
+        ExamineStartFolder(folder);
+    };
     walker.NewChecker = [sidecars = Criteria.Sidecars] { return std::make_unique<StreamCheck>(sidecars); };
     walker.Threads = Criteria.Threads > 0 ? Criteria.Threads : ScanThreads();
 
@@ -188,14 +198,20 @@ void Tmfs::ExamineStartFolder(const std::string& folder)
     platform::ObjectInfo info;
     if (!ads.ReadStreams(object) || !platform::queryObjectInfo(object, info))
         return;
-    items_.push_back(
+    keepHit(
         makeEntry(platform::isRootPath(folder) ? folder : folder + platform::PathSeparator, true, info, ads));
+}
+
+void Tmfs::keepHit(std::unique_ptr<TFileObject> hit)
+{
+    hit->StartFolderLength = startFolderLength_;
+    items_.push_back(std::move(hit));
 }
 
 void Tmfs::DoAddPath(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData)
 {
     if (std::unique_ptr<TFileObject> hit = takeHit(Sender))
-        items_.push_back(std::move(hit));
+        keepHit(std::move(hit));
     if (OnFound)
         OnFound(*this, Path, FindData);
     Sender.FindBreak = Cancel;
@@ -205,7 +221,7 @@ void Tmfs::DoAddFile(TMyFF& Sender, const std::string&, const platform::DirEntry
 {
     if (std::unique_ptr<TFileObject> hit = takeHit(Sender)) {
         TotalSize += hit->Size;
-        items_.push_back(std::move(hit));
+        keepHit(std::move(hit));
     }
     Sender.FindBreak = Cancel;
 }

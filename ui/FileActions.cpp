@@ -119,14 +119,14 @@ void FileActions::deleteFiles()
     if (GetSelectedFileList().empty() || !ConfirmedByUser(ConfirmFileDeletion))
         return;
     Tmfs& store = *model_->store();
-    std::vector<std::string> paths;
+    std::vector<platform::ObjectBeneath> objects;
     for (const int32_t row : SelectedIndexes_)
-        paths.push_back(store[row].ObjectPath());
+        objects.push_back(store[row].Object());
 
     Desktop::TrashResult result;
     {
         const BusyWindow busy(window_);
-        result = desktop_.moveToTrash(paths, DeletionProgressTitle, window_);
+        result = desktop_.moveToTrash(objects, DeletionProgressTitle, window_);
     }
     if (!result.error.isEmpty())
         ShowCountdownMessage(result.error, 0);
@@ -141,8 +141,8 @@ void FileActions::deleteFiles()
     // Some are left: their rows stay and are marked; the caption keeps the count from before.
     std::vector<int32_t> gone;
     std::vector<int32_t> left;
-    for (size_t i = 0; i < paths.size(); ++i)
-        (objectExists(paths[i]) ? left : gone).push_back(SelectedIndexes_[i]);
+    for (size_t i = 0; i < objects.size(); ++i)
+        (objectExists(objects[i].path()) ? left : gone).push_back(SelectedIndexes_[i]);
     model_->removeEntries(gone);
     SelectedIndexes_.clear();
     for (const int32_t row : left) {

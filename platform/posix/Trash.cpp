@@ -1,6 +1,7 @@
-#include "ui/FreedesktopTrash.h"
+#include "platform/Trash.h"
 
 #include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,31 +13,33 @@
 #include <ctime>
 #include <optional>
 
+#include "platform/posix/Beneath.h"
+#include "platform/posix/Fd.h"
+
+namespace platform {
 namespace {
 
-// A file descriptor that closes itself.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Fd& operator=(Fd&& other) noexcept
-    {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
+using posix::Fd;
 
 std::string systemError(const std::string& what) { return std::string(std::strerror(errno)) + ": " + what; }
+
+// The user whose files these are: the one the kernel checks file access for, which is the
+// effective user but in programs that act for another user on one thread (setfsuid).
+uid_t fileSystemUser() { return static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))); }
+
+std::string joined(const std::string& folder, const std::string& name)
+{
+    return (folder == "/" ? folder : folder + '/') + name;
+}
+
+// The path of the folder a handle holds, as the kernel knows it; empty when it cannot say.
+std::string pathOf(int folder)
+{
+    char path[PATH_MAX + 1] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(folder);
+    const ssize_t size = readlink(link.c_str(), path, PATH_MAX);
+    return size > 0 && path[0] == '/' ? std::string(path, static_cast<size_t>(size)) : std::string();
+}
 
 // A trash folder: its `files` and `info` folders, the folder that the Path keys of its info files
 // are relative to (empty: they are absolute), and where it is, for messages.
@@ -89,53 +92,53 @@ Fd openHomeTrash(const std::string& homeTrash)
     return Fd(open(homeTrash.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-// The topmost folder of `realFolder` (a path without links) that lies on the device `device`.
-std::string mountTop(const std::string& realFolder, dev_t device)
+// The topmost folder above `folder` (itself included) that lies on the device `device`, reached
+// through ".." from the handle, so that no path is looked up again.
+Fd volumeTop(int folder, dev_t device)
 {
-    std::string top = realFolder;
-    while (top != "/") {
-        const size_t slash = top.rfind('/');
-        const std::string up = slash == 0 ? "/" : top.substr(0, slash);
-        struct stat st {};
-        if (stat(up.c_str(), &st) != 0 || st.st_dev != device)
-            break;
-        top = up;
+    Fd current(fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    struct stat here {};
+    if (!current.valid() || fstat(current.get(), &here) != 0)
+        return Fd();
+    for (;;) {
+        Fd up(openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat above {};
+        if (!up.valid() || fstat(up.get(), &above) != 0 || above.st_dev != device
+            || above.st_ino == here.st_ino)
+            return current;
+        current = std::move(up);
+        here = above;
     }
-    return top;
 }
 
-// The trash of the file system whose top is `top`: $top/.Trash/UID when an administrator made
-// $top/.Trash for everybody (a real folder with the sticky bit), otherwise $top/.Trash-UID.
-std::optional<Trash> openVolumeTrash(const std::string& top, std::string& error)
+// The trash of the file system whose top folder is open at `top`: $top/.Trash/UID when an
+// administrator made $top/.Trash for everybody (a real folder with the sticky bit), otherwise
+// $top/.Trash-UID.
+std::optional<Trash> openVolumeTrash(int top, const std::string& topPath, std::string& error)
 {
-    const Fd topFd(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!topFd.valid()) {
-        error = systemError(top);
-        return std::nullopt;
-    }
-    const std::string uid = std::to_string(geteuid());
+    const std::string uid = std::to_string(fileSystemUser());
     struct stat shared {};
-    if (fstatat(topFd.get(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode)
+    if (fstatat(top, ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode)
         && (shared.st_mode & S_ISVTX)) {
-        const Fd sharedFd(openat(topFd.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const Fd sharedFd(openat(top, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (sharedFd.valid()) {
             const Fd mine = openOrMakeFolder(sharedFd.get(), uid.c_str());
             if (mine.valid())
-                return openTrash(mine.get(), top, top + "/.Trash/" + uid, error);
+                return openTrash(mine.get(), topPath, joined(topPath, ".Trash/" + uid), error);
         }
     }
     const std::string own = ".Trash-" + uid;
-    const Fd ownFd = openOrMakeFolder(topFd.get(), own.c_str());
+    const Fd ownFd = openOrMakeFolder(top, own.c_str());
     struct stat st {};
     if (!ownFd.valid() || fstat(ownFd.get(), &st) != 0) {
-        error = systemError(top + '/' + own);
+        error = systemError(joined(topPath, own));
         return std::nullopt;
     }
-    if (st.st_uid != geteuid()) {
-        error = "Der Papierkorb gehört einem anderen Benutzer: " + top + '/' + own;
+    if (st.st_uid != fileSystemUser()) {
+        error = "Der Papierkorb gehört einem anderen Benutzer: " + joined(topPath, own);
         return std::nullopt;
     }
-    return openTrash(ownFd.get(), top, top + '/' + own, error);
+    return openTrash(ownFd.get(), topPath, joined(topPath, own), error);
 }
 
 // The Path value of an info file: the path's bytes, %-escaped but for "/" and the characters that
@@ -191,34 +194,32 @@ std::string claimName(const Trash& trash, const std::string& name, Fd& infoFile,
 
 }  // namespace
 
-TrashOutcome moveToFreedesktopTrash(const std::string& path, const std::string& homeTrash, std::string& error)
+TrashOutcome moveToFreedesktopTrash(const ObjectBeneath& object, const std::string& homeTrash,
+                                    std::string& error)
 {
-    const size_t slash = path.rfind('/');
-    if (path.empty() || path[0] != '/' || slash == std::string::npos || slash + 1 == path.size()) {
-        error = "Kein vollständiger Pfad: " + path;
-        return TrashOutcome::Failed;
-    }
-    const std::string name = path.substr(slash + 1);
-    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-
-    // The folder is resolved once; its real path (for the info file) is read from the handle.
-    const Fd folderFd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    struct stat object {};
-    if (!folderFd.valid() || fstatat(folderFd.get(), name.c_str(), &object, AT_SYMLINK_NOFOLLOW) != 0) {
+    const std::optional<posix::HoldingFolder> holder = posix::openHoldingFolder(object, error);
+    if (!holder)
+        return errno == ENOENT ? TrashOutcome::Gone : TrashOutcome::Failed;
+    const int folder = holder->folder.get();
+    const std::string& name = holder->name;
+    struct stat st {};
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT)
             return TrashOutcome::Gone;
-        error = systemError(path);
+        error = systemError(object.path());
         return TrashOutcome::Failed;
     }
-    char real[PATH_MAX + 1] = {};
-    const std::string fdLink = "/proc/self/fd/" + std::to_string(folderFd.get());
-    const ssize_t realSize = readlink(fdLink.c_str(), real, PATH_MAX);
-    const std::string realFolder = realSize > 0 && real[0] == '/' ? std::string(real, realSize) : folder;
-    const std::string realPath = (realFolder == "/" ? "" : realFolder) + '/' + name;
+    // The info file names the object by its real path, as the kernel knows its folder.
+    const std::string realFolder = pathOf(folder);
+    if (realFolder.empty() || name == "." || name == "..") {
+        error = "Der Ort lässt sich nicht bestimmen: " + object.path();
+        return TrashOutcome::Failed;
+    }
+    const std::string realPath = joined(realFolder, name);
 
     std::optional<Trash> trash;
     dev_t homeDevice = 0;
-    if (deviceOf(homeTrash, homeDevice) && homeDevice == object.st_dev) {
+    if (deviceOf(homeTrash, homeDevice) && homeDevice == st.st_dev) {
         const Fd home = openHomeTrash(homeTrash);
         if (!home.valid()) {
             error = systemError(homeTrash);
@@ -226,7 +227,13 @@ TrashOutcome moveToFreedesktopTrash(const std::string& path, const std::string& 
         }
         trash = openTrash(home.get(), {}, homeTrash, error);
     } else {
-        trash = openVolumeTrash(mountTop(realFolder, object.st_dev), error);
+        const Fd top = volumeTop(folder, st.st_dev);
+        const std::string topPath = top.valid() ? pathOf(top.get()) : std::string();
+        if (topPath.empty()) {
+            error = "Der oberste Ordner des Laufwerks lässt sich nicht bestimmen: " + object.path();
+            return TrashOutcome::Failed;
+        }
+        trash = openVolumeTrash(top.get(), topPath, error);
     }
     if (!trash)
         return TrashOutcome::Failed;
@@ -243,14 +250,16 @@ TrashOutcome moveToFreedesktopTrash(const std::string& path, const std::string& 
         "[Trash Info]\nPath=" + escapedPath(keptPath) + "\nDeletionDate=" + deletionDate() + "\n";
     const std::string infoName = trashName + ".trashinfo";
     if (write(infoFile.get(), info.data(), info.size()) != static_cast<ssize_t>(info.size())
-        || renameat(folderFd.get(), name.c_str(), trash->files.get(), trashName.c_str()) != 0) {
+        || renameat(folder, name.c_str(), trash->files.get(), trashName.c_str()) != 0) {
         const int reason = errno;
         unlinkat(trash->info.get(), infoName.c_str(), 0);
         errno = reason;
         if (errno == ENOENT)
             return TrashOutcome::Gone;
-        error = systemError(path);
+        error = systemError(object.path());
         return TrashOutcome::Failed;
     }
     return TrashOutcome::Moved;
 }
+
+}  // namespace platform
