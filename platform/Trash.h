@@ -40,11 +40,13 @@ enum class TrashOutcome {
 // missing) when it lies on the same file system, otherwise into that file system's own trash, so
 // that an object on a USB stick or an NTFS volume stays restorable there: $top/.Trash/UID where an
 // administrator made $top/.Trash for everybody (a real folder with the sticky bit), else
-// $top/.Trash-UID.
+// $top/.Trash-UID. Either is used only when it is a real folder of the user's own that nobody
+// else may enter; where neither is, nothing is moved and `error` says why.
 //
 // The object is reached as ObjectBeneath says, its folder once: everything after goes through
 // that handle, so a folder swapped for a link meanwhile does not send something else to the
-// trash. Names are bytes, so names that are not UTF-8 work too. Every failure comes back as an answer (a trash that cannot be
+// trash. A mount point is refused: what is mounted there cannot move. Names are bytes, so names
+// that are not UTF-8 work too. Every failure comes back as an answer (a trash that cannot be
 // written never makes the caller wait); `error` then says why, in the system's words where it
 // has them.
 TrashOutcome moveToFreedesktopTrash(const ObjectBeneath& object, const std::string& homeTrash,

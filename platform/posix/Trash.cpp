@@ -58,6 +58,21 @@ Fd openOrMakeFolder(int parent, const char* name)
     return Fd(openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
+// Why the folder open at `folder` may not hold the user's trash: it must be the user's own and,
+// where `closed`, one that nobody else may enter, or another user who made it beforehand could
+// read what lands there. Empty when it may.
+std::string trashFolderProblem(int folder, const std::string& where, bool closed)
+{
+    struct stat st {};
+    if (fstat(folder, &st) != 0)
+        return systemError(where);
+    if (st.st_uid != fileSystemUser())
+        return where + " gehört einem anderen Benutzer";
+    if (closed && (st.st_mode & 077) != 0)
+        return where + " ist auch anderen Benutzern zugänglich";
+    return {};
+}
+
 std::optional<Trash> openTrash(int folder, std::string base, const std::string& where, std::string& error)
 {
     Trash trash{openOrMakeFolder(folder, "files"), openOrMakeFolder(folder, "info"), std::move(base), where};
@@ -65,6 +80,11 @@ std::optional<Trash> openTrash(int folder, std::string base, const std::string& 
         error = systemError(where);
         return std::nullopt;
     }
+    error = trashFolderProblem(trash.files.get(), where + "/files", false);
+    if (error.empty())
+        error = trashFolderProblem(trash.info.get(), where + "/info", false);
+    if (!error.empty())
+        return std::nullopt;
     return trash;
 }
 
@@ -113,32 +133,44 @@ Fd volumeTop(int folder, dev_t device)
 
 // The trash of the file system whose top folder is open at `top`: $top/.Trash/UID when an
 // administrator made $top/.Trash for everybody (a real folder with the sticky bit), otherwise
-// $top/.Trash-UID.
+// $top/.Trash-UID; either only when it is the user's own and closed to others, since another
+// user may have made it beforehand.
 std::optional<Trash> openVolumeTrash(int top, const std::string& topPath, std::string& error)
 {
     const std::string uid = std::to_string(fileSystemUser());
+    std::string sharedProblem;
     struct stat shared {};
     if (fstatat(top, ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode)
         && (shared.st_mode & S_ISVTX)) {
+        const std::string where = joined(topPath, ".Trash/" + uid);
         const Fd sharedFd(openat(top, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (sharedFd.valid()) {
-            const Fd mine = openOrMakeFolder(sharedFd.get(), uid.c_str());
-            if (mine.valid())
-                return openTrash(mine.get(), topPath, joined(topPath, ".Trash/" + uid), error);
-        }
+        const Fd mine = sharedFd.valid() ? openOrMakeFolder(sharedFd.get(), uid.c_str()) : Fd();
+        sharedProblem = mine.valid() ? trashFolderProblem(mine.get(), where, true) : systemError(where);
+        if (sharedProblem.empty())
+            if (std::optional<Trash> trash = openTrash(mine.get(), topPath, where, sharedProblem))
+                return trash;
     }
-    const std::string own = ".Trash-" + uid;
-    const Fd ownFd = openOrMakeFolder(top, own.c_str());
-    struct stat st {};
-    if (!ownFd.valid() || fstat(ownFd.get(), &st) != 0) {
-        error = systemError(joined(topPath, own));
-        return std::nullopt;
-    }
-    if (st.st_uid != fileSystemUser()) {
-        error = "Der Papierkorb gehört einem anderen Benutzer: " + joined(topPath, own);
-        return std::nullopt;
-    }
-    return openTrash(ownFd.get(), topPath, joined(topPath, own), error);
+    const std::string where = joined(topPath, ".Trash-" + uid);
+    const Fd own = openOrMakeFolder(top, (".Trash-" + uid).c_str());
+    std::string ownProblem = own.valid() ? trashFolderProblem(own.get(), where, true) : systemError(where);
+    if (ownProblem.empty())
+        if (std::optional<Trash> trash = openTrash(own.get(), topPath, where, ownProblem))
+            return trash;
+    error = "Auf diesem Laufwerk gibt es keinen sicheren Papierkorb, es wird nichts gelöscht: "
+            + (sharedProblem.empty() ? ownProblem : sharedProblem + "; " + ownProblem);
+    return std::nullopt;
+}
+
+// Whether a file system (or a part of one) is mounted at `name` in `folder`: such an object
+// cannot be moved, and looking for a trash for it would find its parent's.
+bool isMountPoint(int folder, const char* name, const struct stat& object)
+{
+    struct statx st {};
+    if (statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &st) == 0
+        && (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
+        return (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    struct stat holder {};  // a kernel before 5.8: another file system at least shows
+    return fstat(folder, &holder) == 0 && holder.st_dev != object.st_dev;
 }
 
 // The Path value of an info file: the path's bytes, %-escaped but for "/" and the characters that
@@ -169,11 +201,23 @@ std::string deletionDate()
     return text;
 }
 
-// Claims a name in the trash by making its info file exclusively ("name", "name.2", ...). The name
-// is kept short enough for ".trashinfo" to fit. Empty on failure, with `error` set.
+// The start of `name` that leaves room for a number and ".trashinfo" in a file name, cut before
+// a character rather than inside one (a UTF-8 character has at most three bytes after its first).
+std::string shortenedName(const std::string& name)
+{
+    size_t length = std::min<size_t>(name.size(), NAME_MAX - 20);
+    for (int back = 0; back < 3 && length > 0 && length < name.size()
+                       && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80;
+         ++back)
+        --length;
+    return name.substr(0, length);
+}
+
+// Claims a name in the trash by making its info file exclusively ("name", "name.2", ...). Empty
+// on failure, with `error` set.
 std::string claimName(const Trash& trash, const std::string& name, Fd& infoFile, std::string& error)
 {
-    const std::string base = name.substr(0, std::min<size_t>(name.size(), NAME_MAX - 20));
+    const std::string base = shortenedName(name);
     for (int n = 1; n < 100000; ++n) {
         const std::string candidate = n == 1 ? base : base + '.' + std::to_string(n);
         struct stat st {};
@@ -207,6 +251,11 @@ TrashOutcome moveToFreedesktopTrash(const ObjectBeneath& object, const std::stri
         if (errno == ENOENT)
             return TrashOutcome::Gone;
         error = systemError(object.path());
+        return TrashOutcome::Failed;
+    }
+    if (isMountPoint(folder, name.c_str(), st)) {
+        error = "Hier ist ein Laufwerk eingehängt, das sich nicht in den Papierkorb verschieben lässt: "
+                + object.path();
         return TrashOutcome::Failed;
     }
     // The info file names the object by its real path, as the kernel knows its folder.

@@ -1,6 +1,7 @@
 // The freedesktop trash on real files: what lands where with which info file, names already taken,
-// names that are not UTF-8, objects that are gone, a trash that cannot be written (an answer,
-// never a hang), a volume's own trash, and a folder on the way swapped for a link.
+// long names and names that are not UTF-8, objects that are gone, a trash that cannot be written
+// (an answer, never a hang), a volume's own trash and whose it may be, mount points, and a folder
+// on the way swapped for a link.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 
 #include "platform/Trash.h"
 #include "platform/posix/Beneath.h"
+#include "support/ScratchMount.h"
 #include "support/TempTree.h"
 #include "support/Unprivileged.h"
 
@@ -62,6 +64,16 @@ std::pair<std::string, std::string> infoOf(const std::string& infoFile)
             date = line.substr(13);
     }
     return {path, date};
+}
+
+// The names in `folder` that start with ".Trash".
+std::vector<std::string> trashFoldersIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".Trash"))
+            names.push_back(entry.path().filename().string());
+    return names;
 }
 
 class FreedesktopTrash : public ::testing::Test {
@@ -119,6 +131,29 @@ TEST_F(FreedesktopTrash, TakenNamesAndOtherBytesEachGetAPlaceOfTheirOwn)
     EXPECT_EQ(infoOf(trash_ + "/info/twice.2.trashinfo").first, second);
     EXPECT_EQ(readFile(trash_ + "/files/caf\xe9"), "3");
     EXPECT_EQ(infoOf(trash_ + "/info/caf\xe9.trashinfo").first, latin1);
+}
+
+// A name too long for ".trashinfo" to follow it is cut, between two characters.
+TEST_F(FreedesktopTrash, LongNamesAreCutBetweenCharacters)
+{
+    struct Case {
+        std::string character;  // UTF-8
+        size_t kept;  // characters within the 235 bytes the name may keep
+    };
+    const Case cases[] = {{"a", 235}, {"\xc3\xa4", 117}, {"\xe2\x82\xac", 78}, {"\xf0\x9f\x98\x80", 58}};
+    for (const Case& c : cases) {
+        std::string name;
+        while (name.size() < 250)
+            name += c.character;
+        const std::string file = tree_.file(name, "long");
+        std::string error;
+        ASSERT_EQ(move(file, error), TrashOutcome::Moved) << error;
+        std::string expected;
+        for (size_t i = 0; i < c.kept; ++i)
+            expected += c.character;
+        EXPECT_EQ(readFile(trash_ + "/files/" + expected), "long") << c.character;
+        EXPECT_EQ(infoOf(trash_ + "/info/" + expected + ".trashinfo").first, file) << c.character;
+    }
 }
 
 TEST_F(FreedesktopTrash, GoneObjectsAndRelativePaths)
@@ -191,6 +226,117 @@ TEST_F(FreedesktopTrash, AnotherFileSystemHasItsOwnTrash)
     EXPECT_EQ(trashedFile, "v");
     EXPECT_EQ(keptPath, file.substr(std::string("/dev/shm/").size()));
     EXPECT_FALSE(exists(trash_)) << "the home trash is not even made";
+}
+
+// Another user may make the trash folders of a volume beforehand, to read what lands there. A
+// volume's trash is used only when it is the user's own, closed to others: $top/.Trash/UID
+// first, then $top/.Trash-UID; with neither, nothing is deleted.
+TEST_F(FreedesktopTrash, AVolumeTrashThatAnotherUserCouldReadIsNeverUsed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make folders as another user (\"nobody\")";
+    chmod(root_.c_str(), 0755);
+    const std::string uid = std::to_string(geteuid());
+    const auto asNobody = [](const std::string& folder) {
+        Unprivileged nobody;
+        ASSERT_EQ(mkdir(folder.c_str(), 0777), 0) << folder;
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0) << folder;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& volume)> prepare;
+        const char* usedTrash;  // below the volume; none: refused
+    };
+    const std::string shared = ".Trash/" + uid;
+    const std::string own = ".Trash-" + uid;
+    const auto sharedTrash = [](const std::string& volume) {
+        mkdir((volume + "/.Trash").c_str(), 0700);
+        chmod((volume + "/.Trash").c_str(), 01777);
+    };
+    const Case cases[] = {
+        {"the shared trash's folder of the user's own", sharedTrash, shared.c_str()},
+        {"the shared trash's folder made by another user",
+         [&](const std::string& volume) {
+             sharedTrash(volume);
+             asNobody(volume + "/" + shared);
+         },
+         own.c_str()},
+        {"the shared trash's folder of the user's own but open to others",
+         [&](const std::string& volume) {
+             sharedTrash(volume);
+             mkdir((volume + "/" + shared).c_str(), 0755);
+         },
+         own.c_str()},
+        {"both made by another user",
+         [&](const std::string& volume) {
+             sharedTrash(volume);
+             asNobody(volume + "/" + shared);
+             asNobody(volume + "/" + own);
+         },
+         nullptr},
+        {"no shared trash and the own one made by another user",
+         [&](const std::string& volume) { asNobody(volume + "/" + own); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string volume = tree_.folder(std::string("volume ") + std::to_string(&c - cases));
+        const std::unique_ptr<ScratchMount> mounted = ScratchMount::tmpfs(volume, "1777");
+        if (!mounted)
+            GTEST_SKIP() << ScratchMount::failureReason();
+        c.prepare(volume);
+        const std::string secret = tree_.file(volume.substr(root_.size() + 1) + "/private/secret", "mine");
+        chmod((volume + "/private").c_str(), 0700);
+
+        std::string error;
+        const TrashOutcome outcome = moveToFreedesktopTrash(below(volume, secret), trash_, error);
+        if (!c.usedTrash) {
+            EXPECT_EQ(outcome, TrashOutcome::Failed);
+            EXPECT_NE(error.find("keinen sicheren Papierkorb"), std::string::npos) << error;
+            EXPECT_NE(error.find("gehört einem anderen Benutzer"), std::string::npos) << error;
+            EXPECT_EQ(readFile(secret), "mine");
+            EXPECT_FALSE(exists(volume + "/" + own + "/files") || exists(volume + "/" + shared + "/files"));
+            continue;
+        }
+        ASSERT_EQ(outcome, TrashOutcome::Moved) << error;
+        const std::string used = volume + "/" + c.usedTrash;
+        EXPECT_EQ(readFile(used + "/files/secret"), "mine");
+        EXPECT_EQ(infoOf(used + "/info/secret.trashinfo").first, "private/secret");
+        struct stat st {};
+        ASSERT_EQ(stat(used.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, geteuid());
+        EXPECT_EQ(st.st_mode & 077, 0u);
+        if (std::string(c.usedTrash) == own) {
+            EXPECT_FALSE(exists(volume + "/" + shared + "/files")) << "nothing is made in the other one";
+        }
+    }
+}
+
+// What is mounted somewhere cannot be moved from there: it is refused before any trash is looked
+// for, so none is made on the file system it is mounted on.
+TEST_F(FreedesktopTrash, AMountPointIsRefusedBeforeATrashIsMade)
+{
+    const std::string data = tree_.folder("data");
+    const std::string volume = tree_.folder("data/volume");
+    const std::unique_ptr<ScratchMount> tmpfs = ScratchMount::tmpfs(volume);
+    if (!tmpfs)
+        GTEST_SKIP() << ScratchMount::failureReason();
+    tree_.file("data/volume/inside", "on the volume");
+    tree_.file("data/source/file", "bound");
+    const std::string bound = tree_.folder("data/bound");
+    const std::unique_ptr<ScratchMount> bind = ScratchMount::bind(data + "/source", bound);
+    ASSERT_TRUE(bind) << ScratchMount::failureReason();
+
+    for (const std::string& mountPoint : {volume, bound}) {
+        std::string error;
+        EXPECT_EQ(move(mountPoint, error), TrashOutcome::Failed) << mountPoint;
+        EXPECT_NE(error.find("eingehängt"), std::string::npos) << error;
+        EXPECT_NE(error.find(mountPoint), std::string::npos) << error;
+    }
+    EXPECT_EQ(readFile(volume + "/inside"), "on the volume");
+    EXPECT_EQ(readFile(bound + "/file"), "bound");
+    EXPECT_TRUE(trashFoldersIn(data).empty());
+    EXPECT_TRUE(trashFoldersIn(root_).empty());
+    EXPECT_FALSE(exists(trash_));
 }
 
 // A folder below the start folder that another user swaps for a link after the scan ends the
