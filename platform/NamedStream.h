@@ -57,7 +57,9 @@ bool copyNamedStream(const ObjectBeneath& object, const std::string& platformNam
 // opened without following links (a link is refused, on POSIX on the way below the start folder
 // too), and changed only through it. When the object is read-only (Windows: the read-only
 // attribute; POSIX: the owner write bit is clear), that is lifted for the moment and restored
-// afterwards. On failure `error` holds the reason in plain words.
+// afterwards; on POSIX only where the mode comes back exactly (a file whose setgid bit a mode
+// change would drop stays as it is, and the removal fails). On failure `error` holds the reason
+// in plain words.
 bool deleteNamedStream(const ObjectBeneath& object, const std::string& platformName, std::string& error);
 
 }  // namespace platform

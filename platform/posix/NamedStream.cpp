@@ -5,9 +5,14 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <linux/capability.h>
 #include <linux/limits.h>
+#include <sys/fsuid.h>
+#include <sys/syscall.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -52,6 +57,12 @@ public:
     }
 
     const struct stat& status() const { return st_; }
+    // The mode as it is now.
+    mode_t currentMode() const
+    {
+        struct stat now {};
+        return fstat(path_.get(), &now) == 0 ? now.st_mode & 07777 : st_.st_mode & 07777;
+    }
     bool setMode(mode_t mode) const
     {
         return io_.valid() ? fchmod(io_.get(), mode) == 0 : chmod(procPath_.c_str(), mode) == 0;
@@ -219,6 +230,27 @@ int readStreamAttribute(const std::string& objectPath, const std::string& platfo
     return 0;
 }
 
+// Whether the kernel would keep the exact mode when the owner write bit is lifted and put back:
+// it drops the setgid bit on every mode change by a user who is not in the file's group and may
+// not keep it otherwise (CAP_FSETID). Empty when it would, otherwise why not.
+std::string modeChangeLoss(const struct stat& st)
+{
+    if (!(st.st_mode & S_ISGID) || setfsgid(static_cast<gid_t>(-1)) == static_cast<int>(st.st_gid))
+        return {};
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+    groups.resize(
+        static_cast<size_t>(std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    if (std::find(groups.begin(), groups.end(), st.st_gid) != groups.end())
+        return {};
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, caps) == 0 && (caps[0].effective & (1u << CAP_FSETID)))
+        return {};
+    return "Der Schreibschutz wurde nicht aufgehoben: das Setgid-Bit ginge dabei verloren, weil die Datei "
+           "der Gruppe "
+           + std::to_string(st.st_gid) + " gehört, in der Sie nicht sind";
+}
+
 }  // namespace
 
 ReadResult readFileContent(const std::string& path, std::vector<unsigned char>& out, size_t limit)
@@ -279,13 +311,20 @@ bool deleteNamedStream(const ObjectBeneath& object, const std::string& platformN
     ObjectHandle handle;
     if (!handle.open(object, error))
         return false;
-    // Removing an attribute needs write permission: lift the owner write bit for the moment.
+    // Removing an attribute needs write permission: lift the owner write bit for the moment, but
+    // only where the mode comes back exactly as it was.
     const mode_t mode = handle.status().st_mode & 07777;
-    const bool lifted = !(mode & S_IWUSR) && handle.setMode(mode | S_IWUSR);
+    const bool lift = !(mode & S_IWUSR);
+    if (lift && !(error = modeChangeLoss(handle.status())).empty())
+        return false;
+    const bool lifted = lift && handle.setMode(mode | S_IWUSR);
     const int failure = handle.removeAttribute(platformName) ? 0 : errno;
-    if (lifted && !handle.setMode(mode) && failure == 0) {
-        // the stream is gone but the file stays writable: say so
-        error = std::string("Schreibschutz nicht wiederhergestellt: ") + std::strerror(errno);
+    if (lifted && (!handle.setMode(mode) || handle.currentMode() != mode)) {
+        char modes[64];
+        std::snprintf(modes, sizeof modes, "%04o statt %04o", static_cast<unsigned>(handle.currentMode()),
+                      static_cast<unsigned>(mode));
+        error = std::string("Die Rechte der Datei sind nicht wiederhergestellt: ") + modes
+                + (failure == 0 ? "" : std::string("; ") + std::strerror(failure));
         return false;
     }
     if (failure != 0)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "platform/NamedStream.h"
@@ -14,6 +15,7 @@
 #include "platform/posix/Beneath.h"
 #include "support/SambaValues.h"
 #include "support/TempTree.h"
+#include "support/Unprivileged.h"
 
 using namespace platform;
 
@@ -269,4 +271,50 @@ TEST(NamedStream, RemovalNeverReachesThroughAFolderSwappedMidway)
         EXPECT_TRUE(hasAttribute(victim, "user.Zone.Identifier"));
     }
     posix::useOpenat2(true);
+}
+
+// The kernel drops the setgid bit on every mode change by a user who is not in the file's group
+// and may not keep it: such a file's read-only state is not lifted, and the file stays as it was.
+TEST(NamedStream, ReadOnlyIsLiftedOnlyWhereTheModeComesBackWhole)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give a file a group its user is not in";
+    TempTree tree;
+    chmod(tree.root().c_str(), 0755);
+    constexpr uid_t nobody = 65534;
+    constexpr gid_t otherGroup = 65534;
+    struct Case {
+        const char* what;
+        gid_t group;
+        bool asNobody;  // the file's owner; root keeps setgid in any case (CAP_FSETID)
+        bool removed;
+    };
+    const Case cases[] = {
+        {"a group the user is not in", otherGroup, true, false},
+        {"the user's own group", getegid(), true, true},
+        {"a user who may keep setgid", otherGroup, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string f = tree.file(c.what, "data");
+        TempTree::attribute(f, "user.Zone.Identifier", "zone");
+        ASSERT_EQ(chown(f.c_str(), nobody, c.group), 0);
+        ASSERT_EQ(chmod(f.c_str(), 02555), 0);
+        std::string error;
+        bool removed = false;
+        {
+            std::optional<Unprivileged> owner;
+            if (c.asNobody)
+                owner.emplace();
+            removed = deleteNamedStream(ObjectBeneath(f), "user.Zone.Identifier", error);
+        }
+        EXPECT_EQ(removed, c.removed) << error;
+        EXPECT_EQ(hasAttribute(f, "user.Zone.Identifier"), !c.removed);
+        if (!c.removed) {
+            EXPECT_NE(error.find("Setgid"), std::string::npos) << error;
+        }
+        struct stat st {};
+        ASSERT_EQ(stat(f.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 02555u);
+    }
 }
