@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -398,6 +399,33 @@ TEST_F(CliRun, ZoneIdentifierRemovalNeverFollowsAFolderSwappedForALink)
     close(theirsFd);
     EXPECT_TRUE(TempTree::hasAttribute(victim, "user.Zone.Identifier"));
     std::cout << "removals that met the link and were refused: " << refused << " of 60\n";
+}
+
+// Beyond the file-size limit (ulimit -f) the program is not ended by the signal: the extraction
+// fails with the reason and leaves no temporary file.
+TEST_F(CliRun, ExtractBeyondTheFileSizeLimitFailsAndLeavesNothing)
+{
+    std::string prlimit;
+    for (const char* candidate : {"/usr/bin/prlimit", "/bin/prlimit"})
+        if (access(candidate, X_OK) == 0)
+            prlimit = candidate;
+    if (prlimit.empty())
+        GTEST_SKIP() << "prlimit (util-linux) is not installed";
+    const std::string f = t.file("download", "x");
+    TempTree::attribute(f, "user.blob", std::string(4000, 'b'));
+    const std::string out = t.base() + "/out";
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+
+    const std::string outPath = t.base() + "/stdout", errPath = t.base() + "/stderr";
+    const int exitCode = clitest::waitForExit(clitest::startCli(
+        {"--fsize=1000", QENADS_CLI, "--extract", f, "--stream", "blob", "--output", out + "/saved.bin"},
+        outPath, errPath, std::nullopt, prlimit));
+    const std::string err = clitest::readWholeFile(errPath);
+    EXPECT_EQ(exitCode, 2) << err;
+    EXPECT_NE(err.find("nicht gespeichert in " + out + "/saved.bin: " + std::strerror(EFBIG)),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 TEST_F(CliRun, DumpsFileAndStreamContent)

@@ -1,12 +1,13 @@
 // Saving one stream to a file and removing one stream, on real files with real attributes.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -163,15 +164,15 @@ TEST(SaveStream, AWriteThatFailsMidwayLeavesNoHalfFile)
     const std::string source = tree.file("f");
     TempTree::attribute(source, "user.blob", allBytes());
     const std::string out = tree.folder("out");
+    // In a child, which the file-size signal (SIGXFSZ) would end where it were not ignored.
     const pid_t child = fork();
     if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{100, 100};
         setrlimit(RLIMIT_FSIZE, &limit);
         std::string error;
         const bool saved =
             SaveStream(platform::ObjectBeneath(source), "user.blob", out + "/blob.bin", false, error);
-        _exit(saved ? 1 : error.empty() ? 2 : 0);
+        _exit(saved ? 1 : error == std::strerror(EFBIG) ? 0 : 2);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
