@@ -230,6 +230,18 @@ int readStreamAttribute(const std::string& objectPath, const std::string& platfo
     return 0;
 }
 
+// The object whose attribute `platformName` an action reads or removes, opened into `handle`;
+// false, with the reason, when that names no stream or the object cannot be reached.
+bool openForStreamAttribute(const ObjectBeneath& object, const std::string& platformName,
+                            ObjectHandle& handle, std::string& error)
+{
+    if (!posix::isStreamAttribute(platformName)) {
+        error = std::strerror(EINVAL);
+        return false;
+    }
+    return handle.open(object, error);
+}
+
 // Whether the kernel would keep the exact mode when the owner write bit is lifted and put back:
 // it drops the setgid bit on every mode change by a user who is not in the file's group and may
 // not keep it otherwise (CAP_FSETID). Empty when it would, otherwise why not.
@@ -281,12 +293,8 @@ bool copyNamedStream(const ObjectBeneath& object, const std::string& platformNam
 {
     if (isSidecarPlatformName(platformName))
         return copySidecar(object, platformName, sink, error);
-    if (!posix::isStreamAttribute(platformName)) {
-        error = std::strerror(EINVAL);
-        return false;
-    }
     ObjectHandle handle;
-    if (!handle.open(object, error))
+    if (!openForStreamAttribute(object, platformName, handle, error))
         return false;
     std::vector<unsigned char> value;
     if (!handle.readAttribute(platformName, value)) {
@@ -304,12 +312,8 @@ bool deleteNamedStream(const ObjectBeneath& object, const std::string& platformN
 {
     if (isSidecarPlatformName(platformName))
         return deleteSidecar(object, platformName, error);
-    if (!posix::isStreamAttribute(platformName)) {
-        error = std::strerror(EINVAL);
-        return false;
-    }
     ObjectHandle handle;
-    if (!handle.open(object, error))
+    if (!openForStreamAttribute(object, platformName, handle, error))
         return false;
     // Removing an attribute needs write permission: lift the owner write bit for the moment, but
     // only where the mode comes back exactly as it was.
