@@ -281,6 +281,8 @@ TEST(NamedStream, ReadOnlyIsLiftedOnlyWhereTheModeComesBackWhole)
         GTEST_SKIP() << "needs root, to give a file a group its user is not in";
     TempTree tree;
     chmod(tree.root().c_str(), 0755);
+    if (!Unprivileged::reaches(tree.root()))
+        GTEST_SKIP() << "user nobody cannot enter the temporary folder " << tree.root();
     constexpr uid_t nobody = 65534;
     constexpr gid_t otherGroup = 65534;
     struct Case {

@@ -178,6 +178,8 @@ TEST_F(FreedesktopTrash, ATrashThatCannotBeWrittenAnswersWithTheReason)
     // with the reason, and the file stays where it was.
     const std::string file = tree_.file("file", "stays");
     ASSERT_EQ(chmod(root_.c_str(), 0777), 0);
+    if (!Unprivileged::reaches(root_))
+        GTEST_SKIP() << "user nobody cannot enter the temporary folder " << root_;
     std::string error;
     ASSERT_EQ(move(tree_.file("first", "makes the trash"), error), TrashOutcome::Moved) << error;
     ASSERT_EQ(chmod((trash_ + "/info").c_str(), 0500), 0);
@@ -236,6 +238,8 @@ TEST_F(FreedesktopTrash, AVolumeTrashThatAnotherUserCouldReadIsNeverUsed)
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to make folders as another user (\"nobody\")";
     chmod(root_.c_str(), 0755);
+    if (!Unprivileged::reaches(root_))
+        GTEST_SKIP() << "user nobody cannot enter the temporary folder " << root_;
     const std::string uid = std::to_string(geteuid());
     const auto asNobody = [](const std::string& folder) {
         Unprivileged nobody;
