@@ -13,7 +13,7 @@ namespace {
 
 // Raw bytes to standard output; false, with the reason, when the stream cannot be read whole
 // (what came before the failure has been written) or the output fails.
-bool writeToOutput(const std::string& object, const TStreamRecord& stream, std::ostream& out,
+bool writeToOutput(const platform::ObjectBeneath& object, const TStreamRecord& stream, std::ostream& out,
                    int64_t& written, std::string& error)
 {
     platform::useBinaryStdout();
@@ -44,7 +44,7 @@ int runExtract(const CliOptions& options, std::ostream& out, std::ostream& err)
         err << "qenads-cli: " << problem << '\n';
         return 2;
     }
-    const std::string object = platform::withoutTrailingSeparator(options.extractPath);
+    const platform::ObjectBeneath object(platform::withoutTrailingSeparator(options.extractPath));
     const std::string what = "Stream " + EscapeControlChars(*options.streamName) + " von "
                              + EscapeControlChars(options.extractPath);
     std::string error;

@@ -7,15 +7,15 @@
 #include "platform/AtomicFile.h"
 #include "platform/NamedStream.h"
 
-bool SaveStream(const std::string& objectPath, const std::string& platformName, const std::string& target,
-                bool replaceExisting, std::string& error)
+bool SaveStream(const platform::ObjectBeneath& object, const std::string& platformName,
+                const std::string& target, bool replaceExisting, std::string& error)
 {
     try {
         platform::AtomicFile file;
-        if (!file.create(target, replaceExisting, objectPath, error))
+        if (!file.create(target, replaceExisting, object.path(), error))
             return false;
         const auto write = [&](std::span<const unsigned char> bytes) { return file.write(bytes, error); };
-        return platform::copyNamedStream(objectPath, platformName, write, error) && file.commit(error);
+        return platform::copyNamedStream(object, platformName, write, error) && file.commit(error);
     } catch (const std::bad_alloc&) {
         error = "Nicht genug Speicher";
         return false;
@@ -24,7 +24,7 @@ bool SaveStream(const std::string& objectPath, const std::string& platformName, 
 
 bool RemoveStream(TFileObject& entry, const std::string& platformName, std::string& error)
 {
-    const bool removed = platform::deleteNamedStream(entry.ObjectPath(), platformName, error);
+    const bool removed = platform::deleteNamedStream(entry.Object(), platformName, error);
     RereadStreams(entry);
     return removed;
 }

@@ -4,19 +4,22 @@
 #include <string>
 
 #include "engine/mfsADS.h"
+#include "platform/ObjectBeneath.h"
 
 // Copies the exact bytes of the stream `platformName` of the object to `target`, whole or not at
 // all: they are written to a temporary file beside the target, which takes the target's name
 // only once every byte is in it, so a failure leaves no half file. Never over the object itself;
 // an existing target only with `replaceExisting`. A stream that cannot be read whole (on Linux
-// one above 64 KiB) fails with the reason in `error`.
-bool SaveStream(const std::string& objectPath, const std::string& platformName, const std::string& target,
-                bool replaceExisting, std::string& error);
+// one above 64 KiB) fails with the reason in `error`, as does an object that can only be reached
+// through a link below its start folder.
+bool SaveStream(const platform::ObjectBeneath& object, const std::string& platformName,
+                const std::string& target, bool replaceExisting, std::string& error);
 
 // Removes the entry's stream listed under `platformName`, and nothing else: the file's data and
-// its other streams stay, a read-only state is lifted only for the moment, a link is refused.
-// Then the entry's streams are read again (RereadStreams), whether the removal worked or not.
-// False, with the reason in `error`, when the stream could not be removed.
+// its other streams stay, a read-only state is lifted only for the moment, a link is refused (on
+// the way below the scan's start folder too). Then the entry's streams are read again
+// (RereadStreams), whether the removal worked or not. False, with the reason in `error`, when the
+// stream could not be removed.
 bool RemoveStream(TFileObject& entry, const std::string& platformName, std::string& error);
 
 // Reads the entry's streams (and whether they are all there is) again from the disk, sidecar files

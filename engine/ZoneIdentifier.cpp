@@ -10,7 +10,7 @@ ZoneRemoval RemoveZoneIdentifier(const TFileObject& entry, std::string& error)
         if (stream.RawName != ZoneIdentifierStream)
             continue;
         std::string reason;
-        if (platform::deleteNamedStream(entry.ObjectPath(), stream.PlatformName, reason)) {
+        if (platform::deleteNamedStream(entry.Object(), stream.PlatformName, reason)) {
             if (result == ZoneRemoval::NotPresent)
                 result = ZoneRemoval::Removed;
             continue;

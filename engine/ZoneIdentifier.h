@@ -13,6 +13,7 @@ enum class ZoneRemoval { NotPresent, Removed, Failed };
 // Removes every stream of the entry whose raw name is exactly ":Zone.Identifier:$DATA", each by
 // the platform name it was listed under (on POSIX both `user.Zone.Identifier` and Samba's
 // `user.DosStream.Zone.Identifier:$DATA` may be there), lifting a read-only state for the
-// moment. The file's main data and its other streams are never touched, and the store entry is
-// not changed. Failed when any of them could not be removed; `error` then says why.
+// moment; the object is reached as TFileObject::Object says. The file's main data and its other
+// streams are never touched, and the store entry is not changed. Failed when any of them could
+// not be removed; `error` then says why.
 ZoneRemoval RemoveZoneIdentifier(const TFileObject& entry, std::string& error);

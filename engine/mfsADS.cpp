@@ -63,6 +63,12 @@ std::string TFileObject::StreamsText() const
 
 std::string TFileObject::ObjectPath() const { return platform::withoutTrailingSeparator(FileName); }
 
+platform::ObjectBeneath TFileObject::Object() const
+{
+    return StartFolderLength > 0 ? platform::ObjectBeneath(ObjectPath(), StartFolderLength)
+                                 : platform::ObjectBeneath(ObjectPath());
+}
+
 namespace {
 
 // The entry of a hit, made where the streams were read.
@@ -166,7 +172,11 @@ void Tmfs::Scan(myFFRecr Criteria)
         DoAddFile(s, p, e);
     };
     walker.SetCmpPatternCase(Criteria.CmpPatternCase);
-    walker.OnStartFolder = [this](TMyFF&, const std::string& folder) { ExamineStartFolder(folder); };
+    walker.OnStartFolder = [this](TMyFF&, const std::string& folder) {
+        // Every path the walk reports begins with the start folder as given here.
+        startFolderLength_ = static_cast<uint32_t>(folder.size());
+        ExamineStartFolder(folder);
+    };
     walker.NewChecker = [sidecars = Criteria.Sidecars] { return std::make_unique<StreamCheck>(sidecars); };
     walker.Threads = Criteria.Threads > 0 ? Criteria.Threads : ScanThreads();
 
@@ -198,6 +208,7 @@ void Tmfs::ExamineStartFolder(const std::string& folder)
 
 void Tmfs::addHit(std::unique_ptr<TFileObject> hit)
 {
+    hit->StartFolderLength = startFolderLength_;
     if (hit->StreamsIncomplete) {
         ++IncompleteLists;
         if (IncompleteListPaths.size() < MaxFailedFolderPaths)

@@ -17,6 +17,7 @@
 
 #include "engine/ads.h"
 #include "engine/myFF.h"
+#include "platform/ObjectBeneath.h"
 
 // A text of at most N characters kept inside its object; longer input is cut.
 template <size_t N>
@@ -56,10 +57,14 @@ public:
     // The path to open or delete the object's streams by: FileName without the separator that
     // ends a folder's name (a root keeps it).
     std::string ObjectPath() const;
+    // The object for the actions that change it: ObjectPath below the folder the scan started in
+    // (an entry that no scan made knows none: only its own name is then never followed).
+    platform::ObjectBeneath Object() const;
 
     double Date = 0;
     int64_t Size = 0;
     int32_t Attributes = 0;
+    uint32_t StartFolderLength = 0;  // of FileName: the start folder of the scan that found it
     std::string FileName;  // a folder's ends with the separator
     ShortText<16> DateText;
     ShortText<26> SizeText;  // made on first display
@@ -140,6 +145,7 @@ private:
     void sortByText(bool ascending, bool byStreams);
 
     std::vector<std::unique_ptr<TFileObject>> items_;
+    uint32_t startFolderLength_ = 0;  // of the start folder being walked
 };
 
 // The threads a scan uses when the criteria leave it open. Most of a scan is waiting, for the

@@ -1,6 +1,7 @@
 // A new file written beside its final name and put in place only when it is whole: a failure or
 // a crash midway leaves the target as it was (missing or with its old content), never a half
-// file under its name.
+// file under its name. On POSIX a write beyond the file-size limit fails like any other (EFBIG):
+// from the first file on, the process ignores the signal (SIGXFSZ) that would end it instead.
 #pragma once
 
 #include <memory>

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ObjectBeneath.h"
+
 namespace platform {
 
 enum class ReadResult {
@@ -52,15 +54,17 @@ using ByteSink = std::function<bool(std::span<const unsigned char>)>;
 // while no other program may write the stream; on POSIX in one piece, as an attribute is read.
 // False, with the reason in `error`, when the stream cannot be read whole (on POSIX one above
 // 64 KiB, the most the attribute interface can read) or the sink stops; the sink may then have
-// had a part of the bytes.
-bool copyNamedStream(const std::string& objectPath, const std::string& platformName, const ByteSink& sink,
+// had a part of the bytes. The object is reached as deleteNamedStream reaches it.
+bool copyNamedStream(const ObjectBeneath& object, const std::string& platformName, const ByteSink& sink,
                      std::string& error);
 
 // Removes a named stream, never the object's main data. The object is resolved once, to a handle
-// opened without following links (a link is refused), and changed only through it. When the
-// object is read-only (Windows: the read-only attribute; POSIX: the owner write bit is clear),
-// that is lifted for the moment and restored afterwards. On failure `error` holds the reason in
-// plain words.
-bool deleteNamedStream(const std::string& objectPath, const std::string& platformName, std::string& error);
+// opened without following links (a link is refused, on POSIX on the way below the start folder
+// too), and changed only through it. When the object is read-only (Windows: the read-only
+// attribute; POSIX: the owner write bit is clear), that is lifted for the moment and restored
+// afterwards; on POSIX only where the mode comes back exactly (a file whose setgid bit a mode
+// change would drop stays as it is, and the removal fails). On failure `error` holds the reason
+// in plain words.
+bool deleteNamedStream(const ObjectBeneath& object, const std::string& platformName, std::string& error);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
-// Calls into the Windows shell and registry: the window's file actions (recycle bin, open, property
-// sheet, Explorer at a file, the program associated with an extension) and the folder-menu entry.
+// Calls into the Windows shell and registry: the window's file actions (open, property sheet,
+// Explorer at a file, the program associated with an extension) and the folder-menu entry. The
+// recycle bin is in Trash.h.
 // Plain Win32 with no Qt, so that they build and are tested with the rest of the platform layer.
 // Paths are the engine's text (UTF-8 on Windows); every call takes the wide API.
 #pragma once
@@ -7,25 +8,8 @@
 #ifdef _WIN32
 
 #include <string>
-#include <vector>
 
 namespace platform {
-
-// What moving files to the recycle bin came to.
-struct RecycleResult {
-    // The shell operation returned 0 and none of the paths exists afterwards.
-    bool complete = false;
-    // The system's message for the shell's error code when it is neither 0 nor 18 (no more
-    // files); empty otherwise. The caller shows it before its own notice.
-    std::string error;
-};
-
-// Moves the files to the recycle bin with one shell file operation (FO_DELETE with
-// FOF_ALLOWUNDO | FOF_FILESONLY | FOF_NOCONFIRMATION | FOF_RENAMEONCOLLISION |
-// FOF_SIMPLEPROGRESS), `progressTitle` on its progress window, `ownerWindow` (an HWND or null) as
-// its parent. Paths are passed as they are, never through a command line.
-RecycleResult moveToRecycleBin(void* ownerWindow, const std::vector<std::string>& paths,
-                               const std::string& progressTitle);
 
 // The program of the "open" command registered for files with this extension (".txt", with its
 // dot); empty when none is registered or the extension is empty.

@@ -2,7 +2,7 @@
 // the program that opens a file, the file manager (a file's properties, a file shown in its
 // folder), and the folder-menu entry through which the file manager starts this program on a
 // folder. One implementation per platform, chosen by the build: Linux through Qt and the
-// freedesktop services, Windows through the calls of platform/Shell.h.
+// freedesktop services, Windows through the calls of platform/Shell.h and platform/Trash.h.
 //
 // Paths are the engine's text and name a file or folder without a trailing separator (a root
 // keeps its own), as TFileObject::ObjectPath gives them; they are handed on as they are and never
@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ObjectBeneath.h"
+
 class QWidget;
 
 class Desktop {
@@ -27,10 +29,11 @@ public:
 
     virtual ~Desktop() = default;
 
-    // Moves files and folders to the trash, where the user can restore them. `owner` is the
-    // window that waits for it.
-    virtual TrashResult moveToTrash(const std::vector<std::string>& paths, const QString& progressTitle,
-                                    QWidget* owner) = 0;
+    // Moves files and folders to the trash, where the user can restore them: each named as
+    // TFileObject::Object gives it, so that on Linux nothing below the scan's start folder is
+    // reached through a link. `owner` is the window that waits for it.
+    virtual TrashResult moveToTrash(const std::vector<platform::ObjectBeneath>& objects,
+                                    const QString& progressTitle, QWidget* owner) = 0;
 
     // The program that opens a file of this name, for the user to read; empty when none is set up.
     virtual QString associatedProgram(const std::string& path) = 0;

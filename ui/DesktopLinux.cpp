@@ -15,11 +15,11 @@
 #include <functional>
 
 #include "platform/FileSystem.h"
+#include "platform/Trash.h"
 #include "ui/DefaultApplication.h"
 #include "ui/Desktop.h"
 #include "ui/EngineText.h"
 #include "ui/FolderMenuEntry.h"
-#include "ui/FreedesktopTrash.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ void callFileManager(const QString& method, const std::string& path, QWidget* ow
 
 class LinuxDesktop final : public Desktop {
 public:
-    TrashResult moveToTrash(const std::vector<std::string>& paths, const QString&, QWidget*) override
+    TrashResult moveToTrash(const std::vector<platform::ObjectBeneath>& objects, const QString&,
+                            QWidget*) override
     {
         const std::string homeTrash =
             QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
@@ -68,9 +69,9 @@ public:
                 .toStdString();
         TrashResult result;
         int failed = 0;
-        for (const std::string& path : paths) {
+        for (const platform::ObjectBeneath& object : objects) {
             std::string error;
-            if (moveToFreedesktopTrash(path, homeTrash, error) != TrashOutcome::Failed)
+            if (platform::moveToFreedesktopTrash(object, homeTrash, error) != platform::TrashOutcome::Failed)
                 continue;
             if (failed++ == 0)
                 result.error = fromEngineText(error);

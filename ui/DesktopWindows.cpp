@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "platform/Shell.h"
+#include "platform/Trash.h"
 #include "ui/Desktop.h"
 #include "ui/EngineText.h"
 
@@ -26,9 +27,13 @@ std::string extensionOf(const std::string& path)
 
 class WindowsDesktop final : public Desktop {
 public:
-    TrashResult moveToTrash(const std::vector<std::string>& paths, const QString& progressTitle,
+    TrashResult moveToTrash(const std::vector<platform::ObjectBeneath>& objects, const QString& progressTitle,
                             QWidget* owner) override
     {
+        // The shell takes paths: links on the way are followed there as they always were.
+        std::vector<std::string> paths;
+        for (const platform::ObjectBeneath& object : objects)
+            paths.push_back(object.path());
         const platform::RecycleResult result =
             platform::moveToRecycleBin(windowHandle(owner), paths, toEngineText(progressTitle));
         return {result.complete, fromEngineText(result.error)};

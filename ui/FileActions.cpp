@@ -152,19 +152,22 @@ void FileActions::deleteFiles()
     if (GetSelectedFileList().empty() || !ConfirmedByUser(ConfirmFileDeletion))
         return;
     Tmfs& store = *model_->store();
-    std::vector<std::string> paths;
+    std::vector<platform::ObjectBeneath> objects;
     for (const int32_t row : SelectedIndexes_)
-        paths.push_back(store[row].ObjectPath());
+        objects.push_back(store[row].Object());
 
     Desktop::TrashResult result;
     {
         const BusyWindow busy(window_);
-        result = desktop_.moveToTrash(paths, DeletionProgressTitle, window_);
+        result = desktop_.moveToTrash(objects, DeletionProgressTitle, window_);
     }
     if (!result.error.isEmpty())
         ShowCountdownMessage(result.error, 0);
 
     list_->clearSelection();
+    std::vector<std::string> paths;
+    for (const platform::ObjectBeneath& object : objects)
+        paths.push_back(object.path());
     const std::vector<int32_t> gone = rowsOfGoneEntries(paths);
     const std::unordered_set<int32_t> goneRows(gone.begin(), gone.end());
     std::vector<int32_t> left;

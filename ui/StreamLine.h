@@ -14,7 +14,7 @@
 
 struct StreamLine {
     std::string FileName;  // TFileObject::FileName of the entry
-    std::string ObjectPath;  // TFileObject::ObjectPath of the entry
+    platform::ObjectBeneath Object;  // TFileObject::Object of the entry
     TStreamRecord Stream;
 };
 
@@ -22,7 +22,7 @@ Q_DECLARE_METATYPE(StreamLine)
 
 inline void setStreamLine(QListWidgetItem& item, const TFileObject& entry, const TStreamRecord& stream)
 {
-    item.setData(Qt::UserRole, QVariant::fromValue(StreamLine{entry.FileName, entry.ObjectPath(), stream}));
+    item.setData(Qt::UserRole, QVariant::fromValue(StreamLine{entry.FileName, entry.Object(), stream}));
 }
 
 inline std::optional<StreamLine> streamLineOf(const QListWidgetItem* item)

@@ -20,7 +20,7 @@ namespace {
 // the characters that no file name may hold on Windows made harmless.
 QString suggestedTarget(const StreamLine& line)
 {
-    const QFileInfo object(fromEngineText(line.ObjectPath));
+    const QFileInfo object(fromEngineText(line.Object.path()));
     QString name = fromEngineText(line.Stream.Name);
     if (!object.fileName().isEmpty())
         name = object.fileName() + QLatin1Char('_') + name;
@@ -32,7 +32,7 @@ QString suggestedTarget(const StreamLine& line)
 
 QString streamPathText(const StreamLine& line)
 {
-    return QDir::toNativeSeparators(fromEngineText(line.ObjectPath)) + fromEngineText(line.Stream.RawName);
+    return QDir::toNativeSeparators(fromEngineText(line.Object.path())) + fromEngineText(line.Stream.RawName);
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ void StreamMenu::saveStream()
     bool saved;
     {
         const BusyWindow busy(window_);
-        saved = SaveStream(line->ObjectPath, line->Stream.PlatformName, toEngineText(target->path),
+        saved = SaveStream(line->Object, line->Stream.PlatformName, toEngineText(target->path),
                            target->replace, error);
     }
     if (!saved)
@@ -107,7 +107,7 @@ void StreamMenu::deleteStream()
         return;
     const QString question = QStringLiteral("Der Stream „") + fromEngineText(line->Stream.Name)
                              + QStringLiteral("“ von\n")
-                             + QDir::toNativeSeparators(fromEngineText(line->ObjectPath))
+                             + QDir::toNativeSeparators(fromEngineText(line->Object.path()))
                              + QStringLiteral("\nwird gelöscht. Gelöschte Streams können nicht wieder\n"
                                               "hergestellt werden, landen also nicht im\n"
                                               "Papierkorb!\n"

@@ -516,7 +516,7 @@ void TfrmQuarvent::ListBox1Click()
     if (lines.isEmpty())
         return;
     if (const std::optional<StreamLine> line = streamLineOf(lines.front()))
-        showStream(line->ObjectPath, line->Stream);
+        showStream(line->Object.path(), line->Stream);
 }
 
 void TfrmQuarvent::showStream(const std::string& objectPath, const TStreamRecord& stream)

@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +58,10 @@ AtomicFile::~AtomicFile()
 bool AtomicFile::create(const std::string& target, bool replaceExisting, const std::string& protectedObject,
                         std::string& error)
 {
+    // A write beyond the user's file-size limit (ulimit -f) would kill the process with SIGXFSZ
+    // and leave the temporary file behind. Ignored, the signal turns into a write that fails with
+    // EFBIG: the file is removed and the failure said like any other.
+    signal(SIGXFSZ, SIG_IGN);
     const size_t slash = target.rfind('/');
     State& s = *state_;
     s.replaceExisting = replaceExisting;

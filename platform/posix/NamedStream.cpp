@@ -5,11 +5,21 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <linux/capability.h>
+#include <linux/limits.h>
+#include <sys/fsuid.h>
+#include <sys/syscall.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "platform/SidecarFile.h"
+#include "platform/posix/Beneath.h"
+#include "platform/posix/Fd.h"
 #include "platform/posix/ParentFolder.h"
 #include "platform/posix/RelativeXattr.h"
 #include "platform/posix/StreamNames.h"
@@ -17,35 +27,22 @@
 namespace platform {
 namespace {
 
-struct FdCloser {
-    int fd;
-    ~FdCloser()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
-
-// The object an action changes, resolved once: opened without following a link, examined
-// through that handle, and changed only through it, so swapping the name for a link meanwhile
-// reaches nothing else. A file or folder is opened for reading; where that is not possible (a
-// file the user may not read, a FIFO or device, which must not be opened for real) an O_PATH
-// handle stands in, and the calls go through its /proc/self/fd path, which names the very
-// object the handle holds.
-class ChangeHandle {
+// The object an action changes, resolved once: its folder reached without following a link
+// (Beneath.h), the object opened in it without following a link either, examined through that
+// handle and changed only through it, so swapping a name for a link meanwhile reaches nothing
+// else. A file or folder is opened for reading; where that is not possible (a file the user may
+// not read, a FIFO or device, which must not be opened for real) an O_PATH handle stands in, and
+// the calls go through its /proc/self/fd path, which names the very object the handle holds.
+class ObjectHandle {
 public:
-    ~ChangeHandle()
+    bool open(const ObjectBeneath& object, std::string& error)
     {
-        if (io_ >= 0)
-            close(io_);
-        if (path_ >= 0)
-            close(path_);
-    }
-
-    bool open(const std::string& path, std::string& error)
-    {
-        path_ = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (path_ < 0 || fstat(path_, &st_) != 0) {
+        const std::optional<posix::HoldingFolder> holder = posix::openHoldingFolder(object, error);
+        if (!holder)
+            return false;
+        path_ =
+            posix::Fd(openat(holder->folder.get(), holder->name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!path_.valid() || fstat(path_.get(), &st_) != 0) {
             error = std::strerror(errno);
             return false;
         }
@@ -53,26 +50,42 @@ public:
             error = "Ist eine symbolische Verknüpfung";
             return false;
         }
-        procPath_ = "/proc/self/fd/" + std::to_string(path_);
+        procPath_ = "/proc/self/fd/" + std::to_string(path_.get());
         if (S_ISREG(st_.st_mode) || S_ISDIR(st_.st_mode))
-            io_ = ::open(procPath_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            io_ = posix::Fd(::open(procPath_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         return true;
     }
 
-    mode_t mode() const { return st_.st_mode; }
+    const struct stat& status() const { return st_; }
+    // The mode as it is now.
+    mode_t currentMode() const
+    {
+        struct stat now {};
+        return fstat(path_.get(), &now) == 0 ? now.st_mode & 07777 : st_.st_mode & 07777;
+    }
     bool setMode(mode_t mode) const
     {
-        return io_ >= 0 ? fchmod(io_, mode) == 0 : chmod(procPath_.c_str(), mode) == 0;
+        return io_.valid() ? fchmod(io_.get(), mode) == 0 : chmod(procPath_.c_str(), mode) == 0;
     }
     bool removeAttribute(const std::string& name) const
     {
-        return io_ >= 0 ? fremovexattr(io_, name.c_str()) == 0
-                        : removexattr(procPath_.c_str(), name.c_str()) == 0;
+        return io_.valid() ? fremovexattr(io_.get(), name.c_str()) == 0
+                           : removexattr(procPath_.c_str(), name.c_str()) == 0;
+    }
+    // The whole value of an attribute, which the kernel never makes larger than 64 KiB: one read
+    // does. False with errno set (E2BIG: larger than the attribute interface can read).
+    bool readAttribute(const std::string& name, std::vector<unsigned char>& value) const
+    {
+        value.resize(XATTR_SIZE_MAX);
+        const ssize_t n = io_.valid() ? fgetxattr(io_.get(), name.c_str(), value.data(), value.size())
+                                      : getxattr(procPath_.c_str(), name.c_str(), value.data(), value.size());
+        value.resize(n < 0 ? 0 : static_cast<size_t>(n));
+        return n >= 0;
     }
 
 private:
-    int path_ = -1;
-    int io_ = -1;
+    posix::Fd path_;
+    posix::Fd io_;
     struct stat st_ {};
     std::string procPath_;
 };
@@ -116,15 +129,16 @@ int openFolderOf(const std::string& objectPath)
 
 const char* sidecarName(const std::string& platformName) { return platformName.c_str() + 2; }
 
+constexpr int SidecarReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
 // The sidecar file opened for reading, a link not followed (-1 then, ELOOP) and a FIFO not
 // waited for; whether it is a regular file is for the reader to check.
 int openSidecar(const std::string& objectPath, const std::string& platformName)
 {
-    const FdCloser folder{openFolderOf(objectPath)};
-    if (folder.fd < 0)
+    const posix::Fd folder(openFolderOf(objectPath));
+    if (!folder.valid())
         return -1;
-    return openat(folder.fd, sidecarName(platformName),
-                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return openat(folder.get(), sidecarName(platformName), SidecarReadFlags);
 }
 
 std::string notRegularReason(mode_t mode)
@@ -132,12 +146,15 @@ std::string notRegularReason(mode_t mode)
     return S_ISLNK(mode) ? "Ist eine symbolische Verknüpfung" : "Ist keine gewöhnliche Datei";
 }
 
-bool copySidecar(const std::string& objectPath, const std::string& platformName, const ByteSink& sink,
+bool copySidecar(const ObjectBeneath& object, const std::string& platformName, const ByteSink& sink,
                  std::string& error)
 {
-    const FdCloser file{openSidecar(objectPath, platformName)};
+    const std::optional<posix::HoldingFolder> holder = posix::openHoldingFolder(object, error);
+    if (!holder)
+        return false;
+    const posix::Fd file(openat(holder->folder.get(), sidecarName(platformName), SidecarReadFlags));
     struct stat st;
-    if (file.fd < 0 || fstat(file.fd, &st) != 0) {
+    if (!file.valid() || fstat(file.get(), &st) != 0) {
         error = errno == ELOOP ? notRegularReason(S_IFLNK) : std::strerror(errno);
         return false;
     }
@@ -147,7 +164,7 @@ bool copySidecar(const std::string& objectPath, const std::string& platformName,
     }
     unsigned char buffer[64 * 1024];
     for (;;) {
-        const ssize_t n = read(file.fd, buffer, sizeof buffer);
+        const ssize_t n = read(file.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -164,13 +181,16 @@ bool copySidecar(const std::string& objectPath, const std::string& platformName,
 // Removes the sidecar file through its folder, opened once: only while the name still stands for
 // the regular file examined through a handle that did not follow a link. The object the stream
 // is listed for is not touched; its mode does not matter, only the folder's.
-bool deleteSidecar(const std::string& objectPath, const std::string& platformName, std::string& error)
+bool deleteSidecar(const ObjectBeneath& object, const std::string& platformName, std::string& error)
 {
-    const FdCloser folder{openFolderOf(objectPath)};
+    const std::optional<posix::HoldingFolder> holder = posix::openHoldingFolder(object, error);
+    if (!holder)
+        return false;
+    const int folder = holder->folder.get();
     const char* name = sidecarName(platformName);
-    const FdCloser file{folder.fd < 0 ? -1 : openat(folder.fd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+    const posix::Fd file(openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
-    if (file.fd < 0 || fstat(file.fd, &st) != 0) {
+    if (!file.valid() || fstat(file.get(), &st) != 0) {
         error = std::strerror(errno);
         return false;
     }
@@ -180,12 +200,12 @@ bool deleteSidecar(const std::string& objectPath, const std::string& platformNam
     }
     // POSIX removes names only: the last look at the name before it goes is as close as it gets.
     struct stat now;
-    if (fstatat(folder.fd, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != st.st_dev
+    if (fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != st.st_dev
         || now.st_ino != st.st_ino) {
         error = "Die Begleitdatei wurde inzwischen ersetzt";
         return false;
     }
-    if (unlinkat(folder.fd, name, 0) != 0) {
+    if (unlinkat(folder, name, 0) != 0) {
         error = std::strerror(errno);
         return false;
     }
@@ -210,13 +230,46 @@ int readStreamAttribute(const std::string& objectPath, const std::string& platfo
     return 0;
 }
 
+// The object whose attribute `platformName` an action reads or removes, opened into `handle`;
+// false, with the reason, when that names no stream or the object cannot be reached.
+bool openForStreamAttribute(const ObjectBeneath& object, const std::string& platformName,
+                            ObjectHandle& handle, std::string& error)
+{
+    if (!posix::isStreamAttribute(platformName)) {
+        error = std::strerror(EINVAL);
+        return false;
+    }
+    return handle.open(object, error);
+}
+
+// Whether the kernel would keep the exact mode when the owner write bit is lifted and put back:
+// it drops the setgid bit on every mode change by a user who is not in the file's group and may
+// not keep it otherwise (CAP_FSETID). Empty when it would, otherwise why not.
+std::string modeChangeLoss(const struct stat& st)
+{
+    if (!(st.st_mode & S_ISGID) || setfsgid(static_cast<gid_t>(-1)) == static_cast<int>(st.st_gid))
+        return {};
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+    groups.resize(
+        static_cast<size_t>(std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    if (std::find(groups.begin(), groups.end(), st.st_gid) != groups.end())
+        return {};
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, caps) == 0 && (caps[0].effective & (1u << CAP_FSETID)))
+        return {};
+    return "Der Schreibschutz wurde nicht aufgehoben: das Setgid-Bit ginge dabei verloren, weil die Datei "
+           "der Gruppe "
+           + std::to_string(st.st_gid) + " gehört, in der Sie nicht sind";
+}
+
 }  // namespace
 
 ReadResult readFileContent(const std::string& path, std::vector<unsigned char>& out, size_t limit)
 {
     out.clear();
-    FdCloser file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    return readOpenFile(file.fd, out, limit);
+    const posix::Fd file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    return readOpenFile(file.get(), out, limit);
 }
 
 ReadResult readNamedStream(const std::string& objectPath, const std::string& platformName,
@@ -224,8 +277,8 @@ ReadResult readNamedStream(const std::string& objectPath, const std::string& pla
 {
     out.clear();
     if (isSidecarPlatformName(platformName)) {
-        const FdCloser file{openSidecar(objectPath, platformName)};
-        return readOpenFile(file.fd, out, limit);
+        const posix::Fd file(openSidecar(objectPath, platformName));
+        return readOpenFile(file.get(), out, limit);
     }
     if (const int failure = readStreamAttribute(objectPath, platformName, out); failure != 0)
         return failure == E2BIG ? ReadResult::TooLarge : ReadResult::Failed;
@@ -235,39 +288,47 @@ ReadResult readNamedStream(const std::string& objectPath, const std::string& pla
     return ReadResult::Truncated;
 }
 
-bool copyNamedStream(const std::string& objectPath, const std::string& platformName, const ByteSink& sink,
+bool copyNamedStream(const ObjectBeneath& object, const std::string& platformName, const ByteSink& sink,
                      std::string& error)
 {
     if (isSidecarPlatformName(platformName))
-        return copySidecar(objectPath, platformName, sink, error);
+        return copySidecar(object, platformName, sink, error);
+    ObjectHandle handle;
+    if (!openForStreamAttribute(object, platformName, handle, error))
+        return false;
     std::vector<unsigned char> value;
-    if (const int failure = readStreamAttribute(objectPath, platformName, value); failure != 0) {
+    if (!handle.readAttribute(platformName, value)) {
+        const int failure = errno;
         error = failure == E2BIG     ? StreamTooLargeText
                 : failure == ENODATA ? "Den Stream gibt es nicht mehr"
                                      : std::strerror(failure);
         return false;
     }
+    value.resize(posix::streamDataLength(platformName, value));
     return sink(value);
 }
 
-bool deleteNamedStream(const std::string& objectPath, const std::string& platformName, std::string& error)
+bool deleteNamedStream(const ObjectBeneath& object, const std::string& platformName, std::string& error)
 {
     if (isSidecarPlatformName(platformName))
-        return deleteSidecar(objectPath, platformName, error);
-    if (!posix::isStreamAttribute(platformName)) {
-        error = std::strerror(EINVAL);
+        return deleteSidecar(object, platformName, error);
+    ObjectHandle handle;
+    if (!openForStreamAttribute(object, platformName, handle, error))
         return false;
-    }
-    ChangeHandle object;
-    if (!object.open(objectPath, error))
+    // Removing an attribute needs write permission: lift the owner write bit for the moment, but
+    // only where the mode comes back exactly as it was.
+    const mode_t mode = handle.status().st_mode & 07777;
+    const bool lift = !(mode & S_IWUSR);
+    if (lift && !(error = modeChangeLoss(handle.status())).empty())
         return false;
-    // Removing an attribute needs write permission: lift the owner write bit for the moment.
-    const mode_t mode = object.mode() & 07777;
-    const bool lifted = !(mode & S_IWUSR) && object.setMode(mode | S_IWUSR);
-    const int failure = object.removeAttribute(platformName) ? 0 : errno;
-    if (lifted && !object.setMode(mode) && failure == 0) {
-        // the stream is gone but the file stays writable: say so
-        error = std::string("Schreibschutz nicht wiederhergestellt: ") + std::strerror(errno);
+    const bool lifted = lift && handle.setMode(mode | S_IWUSR);
+    const int failure = handle.removeAttribute(platformName) ? 0 : errno;
+    if (lifted && (!handle.setMode(mode) || handle.currentMode() != mode)) {
+        char modes[64];
+        std::snprintf(modes, sizeof modes, "%04o statt %04o", static_cast<unsigned>(handle.currentMode()),
+                      static_cast<unsigned>(mode));
+        error = std::string("Die Rechte der Datei sind nicht wiederhergestellt: ") + modes
+                + (failure == 0 ? "" : std::string("; ") + std::strerror(failure));
         return false;
     }
     if (failure != 0)

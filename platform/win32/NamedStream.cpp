@@ -148,9 +148,10 @@ ReadResult readNamedStream(const std::string& objectPath, const std::string& pla
     return readContent(streamPath(objectPath, platformName), out, limit);
 }
 
-bool copyNamedStream(const std::string& objectPath, const std::string& platformName, const ByteSink& sink,
+bool copyNamedStream(const ObjectBeneath& object, const std::string& platformName, const ByteSink& sink,
                      std::string& error)
 {
+    const std::string& objectPath = object.path();
     if (!namesNamedStream(platformName)) {
         error = systemMessage(ERROR_INVALID_NAME);
         return false;
@@ -181,8 +182,9 @@ bool copyNamedStream(const std::string& objectPath, const std::string& platformN
     }
 }
 
-bool deleteNamedStream(const std::string& objectPath, const std::string& platformName, std::string& error)
+bool deleteNamedStream(const ObjectBeneath& beneath, const std::string& platformName, std::string& error)
 {
+    const std::string& objectPath = beneath.path();
     if (!namesNamedStream(platformName)) {
         error = systemMessage(ERROR_INVALID_NAME);
         return false;

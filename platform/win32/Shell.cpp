@@ -1,4 +1,5 @@
 #include "platform/Shell.h"
+#include "platform/Trash.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -76,6 +77,7 @@ bool keyExists(const ClassesRoot& place, const wchar_t* key)
 
 }  // namespace
 
+// Declared in Trash.h; here because it takes paths in the shell's form as the other calls do.
 RecycleResult moveToRecycleBin(void* ownerWindow, const std::vector<std::string>& paths,
                                const std::string& progressTitle)
 {

@@ -1,16 +1,23 @@
 // The real qenads-cli on real trees: output lines and JSON, exit codes, messages, sorting,
 // filters, Zone.Identifier removal, dumps and Ctrl+C.
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <iostream>
 #include <map>
+#include <random>
 #include <optional>
 #include <regex>
 #include <set>
@@ -354,6 +361,71 @@ TEST_F(CliRun, ZoneIdentifierThatCannotBeRemovedIsAnError)
     ASSERT_NE(at, std::string::npos) << r.err;
     EXPECT_NE(r.err[at + report.size()], '\n') << "the reason is given";
     EXPECT_TRUE(TempTree::hasAttribute(locked, "user.Zone.Identifier"));
+}
+
+// Another user swaps their folder in the scanned tree for a link to the user's home, again and
+// again, while the user removes Zone.Identifier streams: whenever the scan saw the folder and the
+// removal meets the link, the removal of that file ends there. The user's own file of the same
+// name keeps its stream however the swaps fall.
+TEST_F(CliRun, ZoneIdentifierRemovalNeverFollowsAFolderSwappedForALink)
+{
+    const std::string theirs = t.file("shared/h/notes.txt", "another user's");
+    const std::string victim = t.file("home/notes.txt", "the user's own");
+    TempTree::attribute(victim, "user.Zone.Identifier", zoneText);
+    const std::string h = t.tree + "/shared/h", spare = t.tree + "/spare";
+    ASSERT_EQ(symlink((t.tree + "/home").c_str(), spare.c_str()), 0);
+    const int theirsFd = open(theirs.c_str(), O_RDONLY);  // follows the file wherever its folder is
+    ASSERT_GE(theirsFd, 0);
+
+    // Each state lasts up to a few milliseconds, about as long as the program takes from its scan to
+    // its removals.
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        std::minstd_rand random(20240611);
+        while (!stop) {
+            renameat2(AT_FDCWD, h.c_str(), AT_FDCWD, spare.c_str(), RENAME_EXCHANGE);
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        }
+    });
+    int refused = 0;
+    for (int run = 0; run < 60 && TempTree::hasAttribute(victim, "user.Zone.Identifier"); ++run) {
+        fsetxattr(theirsFd, "user.Zone.Identifier", zoneText.data(), zoneText.size(), 0);
+        const RunResult r = t.run({"--remove-zone-identifier", t.tree + "/shared"});
+        if (r.err.find("symbolische Verknüpfung, der nicht gefolgt wird") != std::string::npos)
+            ++refused;
+    }
+    stop = true;
+    swapper.join();
+    close(theirsFd);
+    EXPECT_TRUE(TempTree::hasAttribute(victim, "user.Zone.Identifier"));
+    std::cout << "removals that met the link and were refused: " << refused << " of 60\n";
+}
+
+// Beyond the file-size limit (ulimit -f) the program is not ended by the signal: the extraction
+// fails with the reason and leaves no temporary file.
+TEST_F(CliRun, ExtractBeyondTheFileSizeLimitFailsAndLeavesNothing)
+{
+    std::string prlimit;
+    for (const char* candidate : {"/usr/bin/prlimit", "/bin/prlimit"})
+        if (access(candidate, X_OK) == 0)
+            prlimit = candidate;
+    if (prlimit.empty())
+        GTEST_SKIP() << "prlimit (util-linux) is not installed";
+    const std::string f = t.file("download", "x");
+    TempTree::attribute(f, "user.blob", std::string(4000, 'b'));
+    const std::string out = t.base() + "/out";
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+
+    const std::string outPath = t.base() + "/stdout", errPath = t.base() + "/stderr";
+    const int exitCode = clitest::waitForExit(clitest::startCli(
+        {"--fsize=1000", QENADS_CLI, "--extract", f, "--stream", "blob", "--output", out + "/saved.bin"},
+        outPath, errPath, std::nullopt, prlimit));
+    const std::string err = clitest::readWholeFile(errPath);
+    EXPECT_EQ(exitCode, 2) << err;
+    EXPECT_NE(err.find("nicht gespeichert in " + out + "/saved.bin: " + std::strerror(EFBIG)),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 TEST_F(CliRun, DumpsFileAndStreamContent)

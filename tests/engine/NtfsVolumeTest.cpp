@@ -149,11 +149,14 @@ TEST_F(NtfsVolumeTest, SavesAndRemovesOneStream)
     const std::string out = tree_.folder("out");
 
     std::string error;
-    ASSERT_TRUE(SaveStream(path("file.bin"), "user.exact", out + "/exact", false, error)) << error;
+    ASSERT_TRUE(
+        SaveStream(platform::ObjectBeneath(path("file.bin")), "user.exact", out + "/exact", false, error))
+        << error;
     std::ifstream saved(out + "/exact", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), exact);
 
-    EXPECT_FALSE(SaveStream(path("file.bin"), "user.large", out + "/large", false, error));
+    EXPECT_FALSE(
+        SaveStream(platform::ObjectBeneath(path("file.bin")), "user.large", out + "/large", false, error));
     EXPECT_NE(error.find("größer als 64 KiB"), std::string::npos) << error;
     EXPECT_EQ(access((out + "/large").c_str(), F_OK), -1) << "no file, not even a short one";
 

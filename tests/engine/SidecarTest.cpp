@@ -259,7 +259,7 @@ TEST_F(SidecarActions, ReadingGivesTheSidecarsBytesWhole)
         std::string copied;
         std::string error;
         EXPECT_TRUE(platform::copyNamedStream(
-            entry.ObjectPath(), stream.PlatformName,
+            entry.Object(), stream.PlatformName,
             [&](std::span<const unsigned char> bytes) {
                 copied.append(bytes.begin(), bytes.end());
                 return true;

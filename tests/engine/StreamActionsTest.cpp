@@ -1,17 +1,19 @@
 // Saving one stream to a file and removing one stream, on real files with real attributes.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "engine/StreamActions.h"
+#include "engine/ZoneIdentifier.h"
 #include "support/SambaValues.h"
 #include "support/TempTree.h"
 
@@ -56,11 +58,15 @@ TEST(SaveStream, WritesTheExactBytesOfTheStreamItIsGiven)
     const std::string out = tree.folder("out");
 
     std::string error;
-    ASSERT_TRUE(SaveStream(source, "user.blob", out + "/blob.bin", false, error)) << error;
+    ASSERT_TRUE(SaveStream(platform::ObjectBeneath(source), "user.blob", out + "/blob.bin", false, error))
+        << error;
     EXPECT_EQ(contentOf(out + "/blob.bin"), allBytes());
-    ASSERT_TRUE(SaveStream(source, "user.DosStream.blob:$DATA", out + "/samba.bin", false, error)) << error;
+    ASSERT_TRUE(SaveStream(platform::ObjectBeneath(source), "user.DosStream.blob:$DATA", out + "/samba.bin",
+                           false, error))
+        << error;
     EXPECT_EQ(contentOf(out + "/samba.bin"), "from samba") << "as Samba's clients see it, without the NUL";
-    ASSERT_TRUE(SaveStream(source, "user.empty", out + "/empty.bin", false, error)) << error;
+    ASSERT_TRUE(SaveStream(platform::ObjectBeneath(source), "user.empty", out + "/empty.bin", false, error))
+        << error;
     EXPECT_TRUE(std::filesystem::exists(out + "/empty.bin"));
     EXPECT_EQ(std::filesystem::file_size(out + "/empty.bin"), 0u);
 
@@ -69,7 +75,8 @@ TEST(SaveStream, WritesTheExactBytesOfTheStreamItIsGiven)
     TempTree::attribute(folder, "user.note", "on the folder");
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(out);
-    const bool relative = SaveStream(folder + "/", "user.note", "note.txt", false, error);
+    const bool relative =
+        SaveStream(platform::ObjectBeneath(folder + "/"), "user.note", "note.txt", false, error);
     std::filesystem::current_path(before);
     ASSERT_TRUE(relative) << error;
     EXPECT_EQ(contentOf(out + "/note.txt"), "on the folder");
@@ -95,26 +102,32 @@ TEST(SaveStream, NeverReplacesTheSourceAndOtherFilesOnlyWhenAskedTo)
     for (const std::string& target : {source, hardLink, tree.path("./download.exe")}) {
         for (const bool replace : {false, true}) {
             error.clear();
-            EXPECT_FALSE(SaveStream(source, "user.Zone.Identifier", target, replace, error)) << target;
+            EXPECT_FALSE(
+                SaveStream(platform::ObjectBeneath(source), "user.Zone.Identifier", target, replace, error))
+                << target;
             EXPECT_EQ(error, "Das Ziel ist die Datei, aus der kopiert wird") << target;
         }
     }
     EXPECT_EQ(contentOf(source), "main data");
     EXPECT_TRUE(hasAttribute(source, "user.Zone.Identifier"));
 
-    EXPECT_FALSE(SaveStream(source, "user.Zone.Identifier", existing, false, error));
+    EXPECT_FALSE(SaveStream(platform::ObjectBeneath(source), "user.Zone.Identifier", existing, false, error));
     EXPECT_EQ(error, "Die Datei gibt es schon");
     EXPECT_EQ(contentOf(existing), "old");
-    EXPECT_TRUE(SaveStream(source, "user.Zone.Identifier", existing, true, error)) << error;
+    EXPECT_TRUE(SaveStream(platform::ObjectBeneath(source), "user.Zone.Identifier", existing, true, error))
+        << error;
     EXPECT_EQ(contentOf(existing), "zone");
 
     // A link at the target is replaced as a link; what it named stays as it was.
-    EXPECT_TRUE(SaveStream(source, "user.Zone.Identifier", symlinkToOther, true, error)) << error;
+    EXPECT_TRUE(
+        SaveStream(platform::ObjectBeneath(source), "user.Zone.Identifier", symlinkToOther, true, error))
+        << error;
     EXPECT_FALSE(std::filesystem::is_symlink(symlinkToOther));
     EXPECT_EQ(contentOf(symlinkToOther), "zone");
     EXPECT_EQ(contentOf(other), "must stay");
 
-    EXPECT_FALSE(SaveStream(source, "user.Zone.Identifier", tree.folder("dir"), true, error));
+    EXPECT_FALSE(
+        SaveStream(platform::ObjectBeneath(source), "user.Zone.Identifier", tree.folder("dir"), true, error));
     EXPECT_EQ(error, "Das Ziel ist ein Ordner");
 }
 
@@ -136,7 +149,8 @@ TEST(SaveStream, AFailureLeavesNoFile)
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(SaveStream(source, c.stream, c.target, false, error)) << c.stream << " " << c.target;
+        EXPECT_FALSE(SaveStream(platform::ObjectBeneath(source), c.stream, c.target, false, error))
+            << c.stream << " " << c.target;
         EXPECT_FALSE(error.empty()) << c.target;
     }
     EXPECT_TRUE(namesIn(out).empty());
@@ -150,13 +164,15 @@ TEST(SaveStream, AWriteThatFailsMidwayLeavesNoHalfFile)
     const std::string source = tree.file("f");
     TempTree::attribute(source, "user.blob", allBytes());
     const std::string out = tree.folder("out");
+    // In a child, which the file-size signal (SIGXFSZ) would end where it were not ignored.
     const pid_t child = fork();
     if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{100, 100};
         setrlimit(RLIMIT_FSIZE, &limit);
         std::string error;
-        _exit(SaveStream(source, "user.blob", out + "/blob.bin", false, error) ? 1 : error.empty() ? 2 : 0);
+        const bool saved =
+            SaveStream(platform::ObjectBeneath(source), "user.blob", out + "/blob.bin", false, error);
+        _exit(saved ? 1 : error == std::strerror(EFBIG) ? 0 : 2);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -229,6 +245,70 @@ TEST(RemoveStream, RefusesALinkAndLeavesWhatItNames)
     EXPECT_NE(error.find("Verknüpfung"), std::string::npos) << error;
     EXPECT_TRUE(hasAttribute(target, "user.Zone.Identifier"));
     EXPECT_TRUE(entry.Streams.empty()) << "a link carries no stream of its own";
+}
+
+// The entries of a scan know the folder it started in. After another user swapped their folder
+// below it for a link to the user's home, every action on an entry found there ends with the
+// reason: the user's own file of that name keeps its streams and nothing of it is saved. A start
+// folder reached through a link is the user's choice and works.
+TEST(ActionsOnScannedEntries, NeverFollowAFolderSwappedForALink)
+{
+    TempTree tree;
+    const std::string start = tree.folder("shared");
+    const std::string theirs = tree.file("shared/h/notes.txt", "another user's");
+    TempTree::attribute(theirs, "user.Zone.Identifier", "zone");
+    tree.file("shared/h/notes.txt:Zone.Identifier", "zone");
+    const std::string victim = tree.file("home/notes.txt", "the user's own");
+    TempTree::attribute(victim, "user.Zone.Identifier", "mine");
+    const std::string victimSidecar = tree.file("home/notes.txt:Zone.Identifier", "mine");
+    const std::string out = tree.folder("out");
+    const auto scan = [](const std::string& folder, Tmfs& store) {
+        std::vector<std::string> folders{folder};
+        myFFRecr criteria;
+        criteria.Folders = &folders;
+        criteria.Sidecars = true;
+        store.Scan(criteria);
+    };
+    const auto entryOf = [](Tmfs& store, const std::string& path) -> TFileObject* {
+        for (int i = 0; i < store.Count(); ++i)
+            if (store[i].FileName == path)
+                return &store[i];
+        return nullptr;
+    };
+
+    Tmfs store;
+    scan(start, store);
+    TFileObject* found = entryOf(store, theirs);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->Streams.size(), 2u);
+    ASSERT_EQ(rename((start + "/h").c_str(), tree.path("was h").c_str()), 0);
+    ASSERT_EQ(symlink(tree.path("home").c_str(), (start + "/h").c_str()), 0);
+
+    std::string error;
+    EXPECT_EQ(RemoveZoneIdentifier(*found, error), ZoneRemoval::Failed);
+    EXPECT_NE(error.find("symbolische Verknüpfung, der nicht gefolgt wird: " + start + "/h"),
+              std::string::npos)
+        << error;
+    for (const TStreamRecord& stream : found->Streams) {
+        EXPECT_FALSE(SaveStream(found->Object(), stream.PlatformName, out + "/saved", false, error));
+        EXPECT_NE(error.find("symbolische Verknüpfung"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(RemoveStream(*found, "user.Zone.Identifier", error));
+    EXPECT_NE(error.find("symbolische Verknüpfung"), std::string::npos) << error;
+    EXPECT_TRUE(hasAttribute(victim, "user.Zone.Identifier"));
+    EXPECT_TRUE(std::filesystem::exists(victimSidecar));
+    EXPECT_TRUE(namesIn(out).empty());
+
+    const std::string link = tree.path("link to shared");
+    ASSERT_EQ(symlink(start.c_str(), link.c_str()), 0);
+    ASSERT_EQ(unlink((start + "/h").c_str()), 0);
+    ASSERT_EQ(rename(tree.path("was h").c_str(), (start + "/h").c_str()), 0);
+    Tmfs throughLink;
+    scan(link, throughLink);
+    found = entryOf(throughLink, link + "/h/notes.txt");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(RemoveZoneIdentifier(*found, error), ZoneRemoval::Removed) << error;
+    EXPECT_FALSE(hasAttribute(theirs, "user.Zone.Identifier"));
 }
 
 }  // namespace

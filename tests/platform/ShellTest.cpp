@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Shell.h"
+#include "platform/Trash.h"
 #include "support/WinProcess.h"
 
 using namespace platform;

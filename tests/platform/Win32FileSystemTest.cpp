@@ -269,11 +269,11 @@ TEST(NamedStream, ReadsAndRemovesAStreamRestoringReadOnly)
 
     TempTree::setAttributes(f, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
     std::string error;
-    EXPECT_TRUE(deleteNamedStream(f, ":Zone.Identifier:$DATA", error)) << error;
+    EXPECT_TRUE(deleteNamedStream(ObjectBeneath(f), ":Zone.Identifier:$DATA", error)) << error;
     EXPECT_EQ(readNamedStream(f, ":Zone.Identifier:$DATA", out, 1024), ReadResult::Failed);
     EXPECT_EQ(readNamedStream(f, ":keep:$DATA", out, 1024), ReadResult::Ok);
     EXPECT_EQ(GetFileAttributesW(temptree::longPath(f).c_str()),
               DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE});
-    EXPECT_FALSE(deleteNamedStream(f, ":Zone.Identifier:$DATA", error)) << "already gone";
+    EXPECT_FALSE(deleteNamedStream(ObjectBeneath(f), ":Zone.Identifier:$DATA", error)) << "already gone";
     EXPECT_FALSE(error.empty());
 }

@@ -6,7 +6,10 @@
 
 #include <pwd.h>
 #include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
 
 class Unprivileged {
 public:
@@ -22,6 +25,13 @@ public:
     {
         if (active_)
             setfsuid(static_cast<uid_t>(previous_));
+    }
+    // Whether that user can reach `folder` (a temporary folder may lie in a home closed to others).
+    static bool reaches(const std::string& folder)
+    {
+        const Unprivileged as;
+        struct stat st {};
+        return stat((folder + "/.").c_str(), &st) == 0;
     }
     Unprivileged(const Unprivileged&) = delete;
     Unprivileged& operator=(const Unprivileged&) = delete;

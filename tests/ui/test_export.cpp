@@ -10,6 +10,11 @@
 #include <QProcess>
 #include <QTableView>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "ModalAnswers.h"
 #include "SearchedWindow.h"
 #include "TestFiles.h"
@@ -58,6 +63,7 @@ private slots:
     void writesTheListAsShown();
     void replacesOnlyAfterTheQuestion();
     void longExportStaysAliveAndStops();
+    void aFileSizeLimitIsAFailureLikeAnyOther();
 
 private:
     QTemporaryDir config_, tree_;
@@ -265,6 +271,28 @@ void TestExport::longExportStaysAliveAndStops()
     QVERIFY(ticks >= 3);
     QVERIFY(!w->isVisible());
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+void TestExport::aFileSizeLimitIsAFailureLikeAnyOther()
+{
+    // Beyond the user's file-size limit (ulimit -f) the window is not ended by the signal: the
+    // export fails with the reason and leaves no file.
+    QTemporaryDir out;
+    auto w = searchedWindow(tree_.path());
+    QVERIFY(w);
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const rlimit low{200, before.rlim_max};
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &low), 0);
+    ModalAnswers answers({Qt::Key_Return}, {{out.filePath("results.csv"), CsvFilter}});
+    w->iExportClick();
+    setrlimit(RLIMIT_FSIZE, &before);
+    QCOMPARE(answers.texts.size(), 2);
+    QVERIFY2(answers.texts[1].contains("Die Ergebnisse konnten nicht exportiert werden:"),
+             qPrintable(answers.texts[1]));
+    QVERIFY2(answers.texts[1].contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+             qPrintable(answers.texts[1]));
+    QVERIFY(QDir(out.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 QTEST_MAIN(TestExport)

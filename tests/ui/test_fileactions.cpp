@@ -121,6 +121,7 @@ private slots:
     void declinedConfirmationsChangeNothing();
     void deletesToTrash();
     void incompleteDeletion();
+    void neverThroughAFolderSwappedForALink();
     void popupEnablingAndHints();
     void keys();
     void openWithProgram();
@@ -470,6 +471,44 @@ void TestFileActions::incompleteDeletion()
     QCOMPARE(w->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien 1"));
     QVERIFY(w->fileActions()->SelectedIndexes().empty());
     QVERIFY(w->isEnabled());
+}
+
+void TestFileActions::neverThroughAFolderSwappedForALink()
+{
+    // After the search another user swaps their folder "h" in the searched tree for a link to the
+    // user's home: removing the Zone.Identifier of the row found in "h", or deleting it, must not
+    // reach the user's own file of that name.
+    QTemporaryDir tree;
+    const QString start = tree.path() + "/shared";
+    const QString theirs = start + "/h/notes.txt";
+    const QString victim = tree.path() + "/home/notes.txt";
+    QVERIFY(QDir().mkpath(start + "/h") && QDir().mkpath(tree.path() + "/home"));
+    for (const QString& file : {theirs, victim}) {
+        writeFile(file, "data");
+        setStream(file, "user.Zone.Identifier", zoneIdentifier);
+    }
+    auto w = searched(start);
+    QVERIFY(w);
+    QCOMPARE(w->model()->rowCount(), 1);
+    QVERIFY(QFile::rename(start + "/h", tree.path() + "/was h"));
+    QVERIFY(QFile::link(tree.path() + "/home", start + "/h"));
+
+    select(*w, {0});
+    {
+        ModalAnswers answers({Qt::Key_Return, Qt::Key_Return});
+        w->iADSDelClick();
+        QVERIFY(!answers.texts.isEmpty());
+    }
+    QVERIFY(hasStream(victim, "user.Zone.Identifier"));
+
+    select(*w, {0});
+    ModalAnswers answers({Qt::Key_Return, Qt::Key_Return, Qt::Key_Return});
+    w->iDeleteFileClick();
+    QCOMPARE(answers.texts.size(), 3);
+    QVERIFY2(answers.texts[1].contains("symbolische Verknüpfung"), qPrintable(answers.texts[1]));
+    QVERIFY(QFileInfo::exists(victim));
+    QVERIFY(hasStream(victim, "user.Zone.Identifier"));
+    QVERIFY(!QFileInfo::exists(dataHome_ + "/Trash/files/notes.txt"));
 }
 
 void TestFileActions::popupEnablingAndHints()

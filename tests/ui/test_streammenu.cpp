@@ -55,6 +55,7 @@ private slots:
     void deletesOneStreamAndTheRowFollows();
     void lastStreamTakesTheRowOutOfTheList();
     void declinedOrFailedDeletion();
+    void neverThroughAFolderSwappedForALink();
 
 private:
     static int rowOf(TfrmQuarvent& w, const QString& path);
@@ -338,6 +339,42 @@ void TestStreamMenu::declinedOrFailedDeletion()
     QVERIFY(answers.texts[1].contains(file + ":Zone.Identifier:$DATA"));
     QCOMPARE(w->model()->index(0, ResultModel::ColStreams).data().toString(), QStringLiteral("other (5)"));
     QCOMPARE(streamValue(file, "user.other"), QByteArray("other"));
+}
+
+void TestStreamMenu::neverThroughAFolderSwappedForALink()
+{
+    // After the search another user swaps their folder "h" in the searched tree for a link to the
+    // user's home: saving or deleting the stream of the line found in "h" must not reach the
+    // stream of the user's own file of that name.
+    QTemporaryDir tree, out;
+    const QString start = tree.filePath("shared");
+    const QString theirs = start + "/h/notes.txt";
+    const QString victim = tree.filePath("home/notes.txt");
+    QVERIFY(QDir().mkpath(start + "/h") && QDir().mkpath(tree.filePath("home")));
+    writeFile(theirs, "another user's");
+    setStream(theirs, "user.Zone.Identifier", zoneBytes);
+    writeFile(victim, "the user's own");
+    setStream(victim, "user.Zone.Identifier", "the user's own origin");
+    auto w = searchedWindow(start);
+    QVERIFY(w);
+    QVERIFY(selectLine(*w, theirs, "Zone.Identifier"));
+    QVERIFY(QFile::rename(start + "/h", tree.filePath("was h")));
+    QVERIFY(QFile::link(tree.filePath("home"), start + "/h"));
+
+    {
+        ModalAnswers answers({Qt::Key_Return}, {{out.filePath("saved.bin"), {}}});
+        choose(*w, w->streamMenu()->iSaveStream);
+        QTRY_COMPARE(answers.texts.size(), 2);
+        QVERIFY2(answers.texts[1].contains("konnte nicht gespeichert werden"), qPrintable(answers.texts[1]));
+        QVERIFY2(answers.texts[1].contains("symbolische Verknüpfung"), qPrintable(answers.texts[1]));
+        QVERIFY(QDir(out.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+    ModalAnswers answers({Qt::Key_Return, Qt::Key_Return});
+    w->streamMenu()->deleteStream();
+    QCOMPARE(answers.texts.size(), 2);
+    QVERIFY2(answers.texts[1].contains("konnte nicht gelöscht werden"), qPrintable(answers.texts[1]));
+    QVERIFY2(answers.texts[1].contains("symbolische Verknüpfung"), qPrintable(answers.texts[1]));
+    QCOMPARE(streamValue(victim, "user.Zone.Identifier"), QByteArray("the user's own origin"));
 }
 
 QTEST_MAIN(TestStreamMenu)
