@@ -142,7 +142,6 @@ private:
     void addHit(std::unique_ptr<TFileObject> hit);
     void DoAddPath(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData);
     void DoAddFile(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData);
-    void sortByText(bool ascending, bool byStreams);
 
     std::vector<std::unique_ptr<TFileObject>> items_;
     uint32_t startFolderLength_ = 0;  // of the start folder being walked
