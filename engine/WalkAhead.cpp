@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "engine/QueuedStep.h"
+
 namespace {
 
 // Steps read ahead of the walker at most, and their entries. Each step may hold its folder open,
@@ -33,99 +35,8 @@ constexpr size_t ReadAheadEntries = 512;
 // How often the walker looks again for a step another thread reads before it sleeps (about
 // 20 µs): reading takes a few microseconds on a warm cache, sleeping and waking takes more.
 constexpr int SpinsBeforeSleep = 512;
-// How often it looks again at an entry a worker checks before it checks the entry itself (about
-// 5 µs, a few checks on a warm cache).
-constexpr int SpinsBeforeTakingOver = 128;
-
-// The entries of a step not yet taken, [front, back) in one word: the walker takes them from the
-// front as it reports them, workers from the back, so they meet only at the end.
-constexpr uint64_t packRange(uint32_t front, uint32_t back) { return uint64_t{back} << 32 | front; }
-constexpr uint32_t frontOf(uint64_t range) { return static_cast<uint32_t>(range); }
-constexpr uint32_t backOf(uint64_t range) { return static_cast<uint32_t>(range >> 32); }
-
-void cpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 }  // namespace
-
-struct WalkAhead::Queued {
-    struct Slot {
-        // An entry in a worker's block is checked by the worker, unless the walker comes to it
-        // first; and a check that takes the worker long (it may have lost its processor) the
-        // walker makes itself instead of waiting for it.
-        enum State : uint8_t { Open, Checking, Checked, Walkers };
-        std::atomic<uint8_t> state{Open};
-        std::unique_ptr<TCheckedEntry> result;
-        std::exception_ptr error;
-    };
-
-    WalkStep step;
-    std::unique_ptr<Slot[]> slots;  // for the entries of a walk with checks
-    size_t slotCount = 0;  // in use
-    size_t slotCapacity = 0;
-    std::atomic<uint64_t> unchecked{0};
-    // The queue or the walker holds a step, and each worker checking it; the last one lets go of it.
-    std::atomic<int> holders{0};
-
-    void prepareChecks()
-    {
-        slotCount = step.entries.size();
-        if (slotCount > slotCapacity) {
-            slots.reset(new Slot[slotCount]);
-            slotCapacity = slotCount;
-        }
-        unchecked = packRange(0, static_cast<uint32_t>(slotCount));
-    }
-
-    // Ready for the next step; what is left of this one goes (it may close a folder).
-    void clear()
-    {
-        for (size_t i = 0; i < slotCount; ++i) {
-            slots[i].state = Slot::Open;
-            slots[i].result.reset();
-            slots[i].error = nullptr;
-        }
-        slotCount = 0;
-        unchecked = 0;
-        step.kind = WalkStep::Kind::Entries;
-        step.folder.reset();
-        step.entries.clear();
-        step.reported.clear();
-        step.endsListing = false;
-        step.failedFolders.clear();
-    }
-
-    size_t remaining() const
-    {
-        const uint64_t range = unchecked.load(std::memory_order_relaxed);
-        return backOf(range) > frontOf(range) ? backOf(range) - frontOf(range) : 0;
-    }
-
-    // On a worker, for an entry of its block.
-    void check(uint32_t index, TEntryChecker& checker)
-    {
-        Slot& slot = slots[index];
-        uint8_t open = Slot::Open;
-        if (!slot.state.compare_exchange_strong(open, Slot::Checking))
-            return;
-        if (step.reported[index]) {
-            try {
-                slot.result = checker.Check(*step.folder, step.entries[index]);
-            } catch (...) {
-                slot.error = std::current_exception();
-            }
-        }
-        uint8_t checking = Slot::Checking;
-        if (!slot.state.compare_exchange_strong(checking, Slot::Checked)) {
-            slot.result.reset();  // the walker made it meanwhile
-            slot.error = nullptr;
-        }
-    }
-};
 
 struct WalkAhead::FolderTask {
     UpcomingFolder folder;
@@ -134,9 +45,9 @@ struct WalkAhead::FolderTask {
 };
 
 WalkAhead::WalkAhead(std::string folder, WalkOptions options)
-    : order_(std::move(folder), options.recurse, options.doHidden),
-      options_(std::move(options)),
-      processors_(platform::hardwareThreads())
+    : options_(std::move(options)),
+      processors_(platform::hardwareThreads()),
+      order_(std::move(folder), options_.recurse, options_.doHidden)
 {
     if (options_.threads > 1 && options_.newChecker)
         order_.TakeReadAhead = [this](const std::string& path, FolderReadAhead& folder) {
@@ -159,7 +70,7 @@ const WalkStep* WalkAhead::next()
 {
     struct Finished {  // let go of after the lock: it may close a folder
         WalkAhead& walk;
-        Queued* step;
+        QueuedStep* step;
         ~Finished()
         {
             if (step)
@@ -206,47 +117,34 @@ const WalkStep* WalkAhead::next()
 
 const platform::DirEntry& WalkAhead::settle(size_t index)
 {
-    Queued& queued = *current_;
+    QueuedStep& queued = *current_;
     const platform::DirEntry& entry = queued.step.entries[index];
     walkersEntry_ = nullptr;
-    if (queued.slotCount == 0)
+    if (!queued.hasChecks())
         return entry;
-    const auto i = static_cast<uint32_t>(index);
-    uint64_t range = queued.unchecked.load();
-    while (frontOf(range) <= i && i < backOf(range)) {
-        // Entries before it that nobody took are not needed any more: the walker is past them.
-        if (queued.unchecked.compare_exchange_weak(range, packRange(i + 1, backOf(range))))
+    switch (queued.claimForWalker(static_cast<uint32_t>(index))) {
+        case QueuedStep::WalkerClaim::Unchecked:
             return *(walkersEntry_ = &entry);
+        case QueuedStep::WalkerClaim::TakenOver:
+            walkersCopy_ = entry.unsharedCopy();  // the worker may still be reading into the entry
+            return *(walkersEntry_ = &walkersCopy_);
+        case QueuedStep::WalkerClaim::Checked:
+            break;
     }
-    Queued::Slot& slot = queued.slots[i];
-    uint8_t state = Queued::Slot::Open;
-    if (slot.state.compare_exchange_strong(state, Queued::Slot::Walkers))
-        return *(walkersEntry_ = &entry);
-    for (int spin = 0; spin < SpinsBeforeTakingOver && state == Queued::Slot::Checking; ++spin) {
-        cpuRelax();
-        state = slot.state;
-    }
-    if (state == Queued::Slot::Checking && slot.state.compare_exchange_strong(state, Queued::Slot::Walkers)) {
-        walkersCopy_ = entry.unsharedCopy();  // the worker may still be reading into the entry
-        return *(walkersEntry_ = &walkersCopy_);
-    }
-    return entry;  // checked
+    return entry;
 }
 
 std::unique_ptr<TCheckedEntry> WalkAhead::takeChecked(size_t index)
 {
-    Queued& queued = *current_;
-    if (queued.slotCount == 0)
+    QueuedStep& queued = *current_;
+    if (!queued.hasChecks())
         return nullptr;
     if (const platform::DirEntry* entry = std::exchange(walkersEntry_, nullptr)) {
         if (!walkerChecker_)
             walkerChecker_ = options_.newChecker();
         return walkerChecker_->Check(*queued.step.folder, *entry);
     }
-    Queued::Slot& slot = queued.slots[index];
-    if (slot.error)
-        std::rethrow_exception(std::exchange(slot.error, nullptr));
-    return std::move(slot.result);
+    return queued.takeResult(static_cast<uint32_t>(index));
 }
 
 // Reads the next step on this thread; the lock is let go of meanwhile.
@@ -254,10 +152,10 @@ void WalkAhead::advanceOrder(std::unique_lock<platform::Mutex>& lock)
 {
     ordering_ = true;
     if (spare_.empty()) {
-        steps_.push_back(std::make_unique<Queued>());
+        steps_.push_back(std::make_unique<QueuedStep>());
         spare_.push_back(steps_.back().get());
     }
-    Queued* queued = spare_.back();
+    QueuedStep* queued = spare_.back();
     spare_.pop_back();
     lock.unlock();
     bool more = false;
@@ -274,7 +172,8 @@ void WalkAhead::advanceOrder(std::unique_lock<platform::Mutex>& lock)
     if (!more)
         queued->clear();
     lock.lock();
-    ordering_ = false;
+    nameUpcomingFolders(lock);
+    ordering_ = false;  // order_ and upcoming_ are free for the next reader
     ++stepsRead_;
     if (error) {
         orderError_ = error;
@@ -291,7 +190,6 @@ void WalkAhead::advanceOrder(std::unique_lock<platform::Mutex>& lock)
     }
     if (walkerAwaitsStep_)
         walkerWakeUp_.notify_one();
-    nameUpcomingFolders(lock);
     wakeWorkerIfBacklogged();
 }
 
@@ -359,7 +257,7 @@ bool WalkAhead::takeReadAhead(const std::string& path, FolderReadAhead& folder)
     return read;
 }
 
-void WalkAhead::release(Queued* queued)
+void WalkAhead::release(QueuedStep* queued)
 {
     if (queued->holders.fetch_sub(1) != 1)
         return;
@@ -376,7 +274,7 @@ bool WalkAhead::orderMayAdvance() const
 // The step read last first, as far from the walker as can be: two threads working in one folder
 // share its open file, and the kernel's count of its users then moves between their processors
 // with every call. The walker's own step only when nothing else is left.
-WalkAhead::Queued* WalkAhead::stepToCheck() const
+QueuedStep* WalkAhead::stepToCheck() const
 {
     for (auto it = ahead_.rbegin(); it != ahead_.rend(); ++it)
         if ((*it)->remaining() > 0)
@@ -391,7 +289,7 @@ WalkAhead::Queued* WalkAhead::stepToCheck() const
 size_t WalkAhead::uncheckedAhead(bool withCurrent) const
 {
     size_t count = withCurrent && current_ ? current_->remaining() : 0;
-    for (const Queued* queued : ahead_)
+    for (const QueuedStep* queued : ahead_)
         count += queued->remaining();
     return count;
 }
@@ -465,7 +363,7 @@ void WalkAhead::work()
             readFolderAhead(lock);
             continue;
         }
-        if (Queued* queued = stepToCheck()) {
+        if (QueuedStep* queued = stepToCheck()) {
             ++queued->holders;
             wakeWorkerIfBacklogged();
             lock.unlock();
@@ -488,17 +386,11 @@ void WalkAhead::work()
 
 // One block of entries from the back of the step; then the worker looks again at what is most
 // needed.
-void WalkAhead::checkFromBack(Queued& queued, TEntryChecker& checker)
+void WalkAhead::checkFromBack(QueuedStep& queued, TEntryChecker& checker)
 {
-    uint64_t range = queued.unchecked.load();
     uint32_t begin = 0, back = 0;
-    do {
-        const uint32_t front = frontOf(range);
-        back = backOf(range);
-        if (back <= front)
-            return;
-        begin = back - front > CheckBlock ? back - CheckBlock : front;
-    } while (!queued.unchecked.compare_exchange_weak(range, packRange(frontOf(range), begin)));
+    if (!queued.claimFromBack(CheckBlock, begin, back))
+        return;
     const auto start = std::chrono::steady_clock::now();
     for (uint32_t i = begin; i < back && !stopping_.load(std::memory_order_relaxed); ++i)
         queued.check(i, checker);

@@ -10,7 +10,7 @@
 // unchecked entries pile up, as on a cold cache; and while checks wait for a disk or a server,
 // idle ones open and start to read the folders the walk enters soon. An entry nobody
 // has taken when the walker comes to it, the walker checks; one a worker is slow with (it may
-// have lost its processor), the walker takes over.
+// have lost its processor), the walker takes over (QueuedStep: how the entries are claimed).
 //
 // Only a few steps are read ahead, so memory does not grow with the tree, and their buffers are
 // used again: memory allocated on one thread and freed on another makes the threads queue up for
@@ -20,31 +20,14 @@
 #include <atomic>
 #include <deque>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/EntryChecker.h"
 #include "engine/WalkOrder.h"
 #include "platform/Threads.h"
-
-// What the check of one entry leaves for the entry's event.
-class TCheckedEntry {
-public:
-    virtual ~TCheckedEntry() = default;
-};
-
-// Examines entries apart from the walk's order, so that it can run ahead of the events and on other
-// threads. Each thread of a walk has its own checker.
-class TEntryChecker {
-public:
-    virtual ~TEntryChecker() = default;
-    // Path: the listed folder's path, ending in the separator. Null when there is nothing to keep.
-    virtual std::unique_ptr<TCheckedEntry> Check(const std::string& Path,
-                                                 const platform::DirEntry& Entry) = 0;
-};
-using tNewChecker = std::function<std::unique_ptr<TEntryChecker>()>;
 
 struct WalkOptions {
     bool recurse = false;
@@ -52,6 +35,8 @@ struct WalkOptions {
     unsigned threads = 1;  // the walker's own included
     tNewChecker newChecker;  // no checks without one, and no other threads
 };
+
+class QueuedStep;
 
 class WalkAhead {
 public:
@@ -73,50 +58,62 @@ public:
     std::unique_ptr<TCheckedEntry> takeChecked(size_t index);
 
 private:
-    struct Queued;
     struct FolderTask;
     void work();
     void advanceOrder(std::unique_lock<platform::Mutex>& lock);
-    void release(Queued* queued);
+    void release(QueuedStep* queued);
     bool orderMayAdvance() const;
-    Queued* stepToCheck() const;
+    QueuedStep* stepToCheck() const;
     size_t uncheckedAhead(bool withCurrent) const;
     bool wakeIdleWorker();
     void wakeWorkerIfBacklogged();
     void wakeReader();
     void startWorker();
-    void checkFromBack(Queued& queued, TEntryChecker& checker);
+    void checkFromBack(QueuedStep& queued, TEntryChecker& checker);
     void nameUpcomingFolders(std::unique_lock<platform::Mutex>& lock);
     void readFolderAhead(std::unique_lock<platform::Mutex>& lock);
     bool takeReadAhead(const std::string& path, FolderReadAhead& folder);
 
-    WalkOrder order_;  // advanced by one thread at a time: the one that set ordering_
+    // Set at construction.
     const WalkOptions options_;
     const size_t processors_;
+
+    // Only the thread reading the walk: the one that set ordering_, under the mutex, until it
+    // clears it again.
+    WalkOrder order_;
+    std::vector<UpcomingFolder> upcoming_;  // named while reading, handed on before ordering_ clears
+
+    // Atomic, for the reads made without the mutex.
     std::atomic<int64_t> checkNanos_{0};  // how long a worker's check takes, on average
+    std::atomic<uint64_t> stepsRead_{0};  // so that the walker can see a step come without the mutex
+    std::atomic<bool> stopping_{false};  // set under the mutex; a worker's checks stop at it without
+
+    // Everything else that several threads share is guarded by mutex_. The claims on a step's
+    // entries are the step's own (QueuedStep), made without it.
     platform::Mutex mutex_;
     platform::ConditionVariable workAvailable_;  // workers wait on it
     platform::ConditionVariable walkerWakeUp_;  // the walker waits on it for a step
     platform::ConditionVariable folderRead_;  // the walk waits on it for a folder a worker reads
-    std::vector<std::unique_ptr<Queued>> steps_;  // every step object; the ones below point here
-    std::vector<Queued*> spare_;
-    std::deque<Queued*> ahead_;  // read, not yet taken by the walker
+    std::vector<std::unique_ptr<QueuedStep>> steps_;  // every step object; the ones below point here
+    std::vector<QueuedStep*> spare_;
+    std::deque<QueuedStep*> ahead_;  // read, not yet taken by the walker
     size_t entriesAhead_ = 0;  // in ahead_
-    Queued* current_ = nullptr;  // the walker's step
+    // The walker's step: only the walker sets it (under the mutex), so it reads it without.
+    QueuedStep* current_ = nullptr;
     bool ordering_ = false;
-    std::atomic<uint64_t> stepsRead_{0};  // so that the walker can see a step come without the lock
     bool orderEnded_ = false;
     std::exception_ptr orderError_;
-    std::atomic<bool> stopping_{false};
     bool walkerAwaitsStep_ = false;
     size_t idleWorkers_ = 0;
     size_t wakeUpsPending_ = 0;  // idle workers woken that have not run yet
-    std::vector<platform::Thread> workers_;
-    // Folders read ahead of the walk, by their path; the ones still to read in the order named.
+    std::vector<platform::Thread> workers_;  // the destructor joins them once stopping_ is set
+    // Folders read ahead of the walk, by their path; the ones still to read in the order named. A
+    // task's folder and listing are the worker's that set it Reading, until it sets it Read.
     std::unordered_map<std::string, FolderTask> foldersAhead_;
     std::deque<std::string> foldersToRead_;
     std::vector<platform::DirBatch> spareBatches_;
-    std::vector<UpcomingFolder> upcoming_;  // of the thread reading the walk
+
+    // Only the walker's thread.
     std::unique_ptr<TEntryChecker> walkerChecker_;
     const platform::DirEntry* walkersEntry_ = nullptr;  // settled for the walker to check
     platform::DirEntry walkersCopy_;
