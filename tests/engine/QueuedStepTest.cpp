@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         for (int i = 0; i < 10; ++i)
-            tree_.file("f" + std::to_string(i));
+            tree_.file(std::string(1, static_cast<char>('a' + i)));
         const std::shared_ptr<platform::Directory> dir = platform::Directory::open(tree_.root());
         ASSERT_TRUE(dir && platform::Directory::nextBatch(dir, queued_.step.entries));
         queued_.step.folder = std::make_shared<const std::string>(tree_.root() + platform::PathSeparator);
