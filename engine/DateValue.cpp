@@ -67,12 +67,24 @@ bool DecodeDateValue(double value, platform::DosDateTime& local)
     return true;
 }
 
-std::string FormatDateText(double value)
+namespace {
+
+// The date in one of the two orders, or empty outside the range.
+std::string dateText(double value, bool yearFirst)
 {
     platform::DosDateTime t;
     if (!DecodeDateValue(value, t))
         return {};
     char text[32];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", t.day, t.month, t.year, t.hour, t.minute);
+    if (yearFirst)
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+    else
+        std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", t.day, t.month, t.year, t.hour, t.minute);
     return text;
 }
+
+}  // namespace
+
+std::string FormatDateText(double value) { return dateText(value, false); }
+
+std::string FormatIsoDateText(double value) { return dateText(value, true); }

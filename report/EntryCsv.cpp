@@ -26,16 +26,6 @@ std::string textField(std::string_view bytes)
     return quoted + '"';
 }
 
-std::string isoDate(double value)
-{
-    platform::DosDateTime t;
-    if (!DecodeDateValue(value, t))
-        return {};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
-    return text;
-}
-
 std::string attributeLetters(int32_t attributes)
 {
     std::string letters;
@@ -51,7 +41,7 @@ std::string csvStart() { return "\xEF\xBB\xBFPfad,Datum,Größe,Attribute,Stream
 
 std::string entryCsvRows(const TFileObject& entry, const FileOrigin* origin)
 {
-    const std::string entryFields = textField(entry.FileName) + ',' + textField(isoDate(entry.Date)) + ','
+    const std::string entryFields = textField(entry.FileName) + ',' + textField(FormatIsoDateText(entry.Date)) + ','
                                     + std::to_string(entry.Size) + ','
                                     + textField(attributeLetters(entry.Attributes)) + ',';
     const std::string zoneField = origin && origin->ZoneId ? std::to_string(*origin->ZoneId) : "";
