@@ -144,7 +144,7 @@ int openSidecar(const std::string& objectPath, const std::string& platformName)
 
 std::string notRegularReason(mode_t mode)
 {
-    return translated(S_ISLNK(mode) ? "Ist eine symbolische Verknüpfung" : "Ist keine gewöhnliche Datei");
+    return S_ISLNK(mode) ? translated("Ist eine symbolische Verknüpfung") : translated("Ist keine gewöhnliche Datei");
 }
 
 bool copySidecar(const ObjectBeneath& object, const std::string& platformName, const ByteSink& sink,
