@@ -23,7 +23,8 @@ UserLanguage languageOfEnvironment(const char* language, const char* lcAll, cons
 // Windows: a LANGID as GetUserDefaultUILanguage answers it; German for every German variant.
 UserLanguage languageOfLangId(uint16_t langId);
 
-// The running user's language: the environment on POSIX systems, the display language on Windows.
+// The running user's language: the environment on POSIX systems; on Windows the display language,
+// unless LC_ALL, LC_MESSAGES or LANG is set, which then decide as on POSIX (GNU gettext's rule there).
 UserLanguage userLanguage();
 
 }  // namespace platform
