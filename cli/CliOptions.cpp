@@ -64,8 +64,9 @@ const ValueSpec valueSpecs[] = {
     {"--sort",
      [](CliOptions& o, const std::string& v) {
          o.sortColumn = sortColumnOf(v);
-         return o.sortColumn ? std::string()
-                             : formatted("Unbekannte Sortierung: %1 (name, date, size, attributes, streams)", {v});
+         return o.sortColumn
+                    ? std::string()
+                    : formatted("Unbekannte Sortierung: %1 (name, date, size, attributes, streams)", {v});
      }},
     {"--include",
      [](CliOptions& o, const std::string& v) {
@@ -84,11 +85,13 @@ const ValueSpec valueSpecs[] = {
      }},
     {"--min-size",
      [](CliOptions& o, const std::string& v) {
-         return parseSize(v, o.minSize) ? std::string() : formatted("Ungültige Größe für --min-size: %1", {v});
+         return parseSize(v, o.minSize) ? std::string()
+                                        : formatted("Ungültige Größe für --min-size: %1", {v});
      }},
     {"--max-size",
      [](CliOptions& o, const std::string& v) {
-         return parseSize(v, o.maxSize) ? std::string() : formatted("Ungültige Größe für --max-size: %1", {v});
+         return parseSize(v, o.maxSize) ? std::string()
+                                        : formatted("Ungültige Größe für --max-size: %1", {v});
      }},
     {"--threads",
      [](CliOptions& o, const std::string& v) {
@@ -96,7 +99,8 @@ const ValueSpec valueSpecs[] = {
          const auto [ptr, ec] = std::from_chars(v.data(), end, o.threads);
          return !v.empty() && ec == std::errc() && ptr == end && o.threads >= 1 && o.threads <= MaxThreads
                     ? std::string()
-                    : formatted("Ungültige Anzahl für --threads: %1 (1 bis %2)", {v, std::to_string(MaxThreads)});
+                    : formatted("Ungültige Anzahl für --threads: %1 (1 bis %2)",
+                                {v, std::to_string(MaxThreads)});
      }},
     {"--dump",
      [](CliOptions& o, const std::string& v) {

@@ -6,8 +6,8 @@
 #include "hexdump/DumpSource.h"
 #include "hexdump/HexLayout.h"
 #include "platform/FileSystem.h"
-#include "tools/qenTools.h"
 #include "platform/Translation.h"
+#include "tools/qenTools.h"
 
 namespace cli {
 

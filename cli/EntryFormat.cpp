@@ -18,7 +18,8 @@ std::string entryLine(TFileObject& entry)
     // date order and digit grouping.
     const bool english = platform::textLanguage() == platform::UserLanguage::English;
     const std::string date = english ? FormatIsoDateText(entry.Date) : std::string(entry.DateText.view());
-    const std::string size = english ? platform::groupedNumber(entry.Size) : std::string(entry.SizeText.view());
+    const std::string size =
+        english ? platform::groupedNumber(entry.Size) : std::string(entry.SizeText.view());
     for (std::string_view field : {std::string_view(date), std::string_view(size), entry.AttrText.view()}) {
         line += '\t';
         line += field;
@@ -37,7 +38,8 @@ std::string originColumn(const FileOrigin* origin)
     if (origin->ZoneId) {
         const std::string_view name = ZoneName(*origin->ZoneId);
         const std::string zone = std::to_string(*origin->ZoneId);
-        add(name.empty() ? formatted("Zone %1", {zone}) : formatted("Zone %1 (%2)", {zone, translated(name)}));
+        add(name.empty() ? formatted("Zone %1", {zone})
+                         : formatted("Zone %1 (%2)", {zone, translated(name)}));
     }
     if (!origin->HostUrl.empty())
         add(formatted("Quelle: %1", {EscapeControlChars(origin->HostUrl)}));

@@ -5,8 +5,8 @@
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 #include "platform/NamedStream.h"
-#include "tools/qenTools.h"
 #include "platform/Translation.h"
+#include "tools/qenTools.h"
 
 namespace cli {
 
@@ -57,7 +57,8 @@ int runExtract(const CliOptions& options, std::ostream& out, std::ostream& err)
         int64_t written = 0;
         if (!writeToOutput(object, *found, out, written, error)) {
             err << "qenads-cli: "
-                << formatted("Stream %1 von %2 nicht vollständig ausgegeben: %3", {stream, path, error}) << '\n';
+                << formatted("Stream %1 von %2 nicht vollständig ausgegeben: %3", {stream, path, error})
+                << '\n';
             return 2;
         }
         err << formatted("%1 Bytes", {groupedNumber(written)}) << '\n';
@@ -70,7 +71,8 @@ int runExtract(const CliOptions& options, std::ostream& out, std::ostream& err)
             << '\n';
         return 2;
     }
-    err << formatted("Stream %1 von %2 gespeichert in %3", {stream, path, EscapeControlChars(*options.outputPath)})
+    err << formatted("Stream %1 von %2 gespeichert in %3",
+                     {stream, path, EscapeControlChars(*options.outputPath)})
         << '\n';
     return 0;
 }

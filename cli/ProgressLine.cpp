@@ -2,8 +2,8 @@
 
 #include "engine/ads.h"
 #include "platform/Text.h"
-#include "tools/qenTools.h"
 #include "platform/Translation.h"
+#include "tools/qenTools.h"
 
 namespace cli {
 

@@ -13,10 +13,10 @@
 #include "engine/mfsADS.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
+#include "platform/Translation.h"
 #include "report/EntryCsv.h"
 #include "report/EntryJson.h"
 #include "tools/qenTools.h"
-#include "platform/Translation.h"
 
 namespace cli {
 
@@ -62,7 +62,7 @@ std::string folderProblem(const std::string& folder)
 {
     if (!platform::directoryExists(folder))
         return platform::fileExists(folder) ? formatted("Kein Ordner: %1", {folder})
-                                             : formatted("Ordner nicht gefunden: %1", {folder});
+                                            : formatted("Ordner nicht gefunden: %1", {folder});
     // Readable first: the volume check asks the folder itself, which fails on a folder the user
     // may not read, and that is not a question of the volume.
     if (!platform::Directory::open(folder))
@@ -104,12 +104,14 @@ RemovalCounts removeZoneIdentifiers(const Tmfs& store, std::ostream& err)
         switch (RemoveZoneIdentifier(entry, error)) {
             case ZoneRemoval::Removed:
                 ++counts.removed;
-                err << formatted("Zone.Identifier entfernt: %1", {EscapeControlChars(entry.FileName)}) << '\n';
+                err << formatted("Zone.Identifier entfernt: %1", {EscapeControlChars(entry.FileName)})
+                    << '\n';
                 break;
             case ZoneRemoval::Failed:
                 ++counts.failed;
                 err << prefix
-                    << formatted("Zone.Identifier nicht entfernt: %1: %2", {EscapeControlChars(entry.FileName), error})
+                    << formatted("Zone.Identifier nicht entfernt: %1: %2",
+                                 {EscapeControlChars(entry.FileName), error})
                     << '\n';
                 break;
             case ZoneRemoval::NotPresent:
@@ -181,7 +183,8 @@ void printSummary(const Tmfs& store, const RemovalCounts* removal, std::ostream&
     if (store.FailedFolders > 0)
         err << formatted("Nicht lesbare Ordner: %1", {groupedNumber(store.FailedFolders)}) << '\n';
     if (store.IncompleteLists > 0)
-        err << formatted("Nicht vollständig lesbare Einträge: %1", {groupedNumber(store.IncompleteLists)}) << '\n';
+        err << formatted("Nicht vollständig lesbare Einträge: %1", {groupedNumber(store.IncompleteLists)})
+            << '\n';
     if (removal) {
         err << formatted("Zone.Identifier entfernt: %1, nicht entfernt: %2",
                          {groupedNumber(removal->removed), groupedNumber(removal->failed)})

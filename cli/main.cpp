@@ -18,7 +18,8 @@ int main(int argc, char** argv)
     platform::useUserLanguage();
     const cli::ParseResult parsed = cli::parseCommandLine(platform::commandLineArguments(argc, argv));
     if (!parsed.error.empty()) {
-        std::cerr << "qenads-cli: " << parsed.error << '\n' << platform::translated("Hilfe: qenads-cli --help") << '\n';
+        std::cerr << "qenads-cli: " << parsed.error << '\n'
+                  << platform::translated("Hilfe: qenads-cli --help") << '\n';
         return 2;
     }
     try {

@@ -5,8 +5,8 @@
 #include <unordered_set>
 
 #include "platform/NamedStream.h"
-#include "platform/Translation.h"
 #include "platform/Text.h"
+#include "platform/Translation.h"
 
 namespace {
 

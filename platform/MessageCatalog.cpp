@@ -75,7 +75,8 @@ std::optional<MessageCatalog> MessageCatalog::parse(std::string bytes)
         return std::nullopt;
     for (uint32_t i = 0; i < reader.count; ++i) {
         std::string_view source, translation;
-        if (!reader.string(reader.sourceTable, i, source) || !reader.string(reader.translationTable, i, translation))
+        if (!reader.string(reader.sourceTable, i, source)
+            || !reader.string(reader.translationTable, i, translation))
             return std::nullopt;
         // The empty source carries the catalog's header, not a text of the program.
         if (!source.empty() && !translation.empty())

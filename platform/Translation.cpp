@@ -33,8 +33,7 @@ std::string formatted(std::string_view german, std::initializer_list<std::string
         if (pattern[i] == '%' && next == '%') {
             result += '%';
             ++i;
-        } else if (pattern[i] == '%' && next >= '1' && next <= '9'
-                   && size_t(next - '1') < arguments.size()) {
+        } else if (pattern[i] == '%' && next >= '1' && next <= '9' && size_t(next - '1') < arguments.size()) {
             result += arguments.begin()[next - '1'];
             ++i;
         } else {
@@ -81,7 +80,10 @@ void useUserLanguage()
     useLanguage(language, program.empty() ? std::nullopt : readCatalog(catalogPathFor(program)));
 }
 
-std::string groupedNumber(int64_t value) { return groupDigits(value, currentLanguage == UserLanguage::English ? ',' : '.'); }
+std::string groupedNumber(int64_t value)
+{
+    return groupDigits(value, currentLanguage == UserLanguage::English ? ',' : '.');
+}
 
 std::string groupDigits(int64_t value, char mark)
 {

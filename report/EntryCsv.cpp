@@ -41,8 +41,8 @@ std::string csvStart() { return "\xEF\xBB\xBFPfad,Datum,Größe,Attribute,Stream
 
 std::string entryCsvRows(const TFileObject& entry, const FileOrigin* origin)
 {
-    const std::string entryFields = textField(entry.FileName) + ',' + textField(FormatIsoDateText(entry.Date)) + ','
-                                    + std::to_string(entry.Size) + ','
+    const std::string entryFields = textField(entry.FileName) + ',' + textField(FormatIsoDateText(entry.Date))
+                                    + ',' + std::to_string(entry.Size) + ','
                                     + textField(attributeLetters(entry.Attributes)) + ',';
     const std::string zoneField = origin && origin->ZoneId ? std::to_string(*origin->ZoneId) : "";
     std::string rows;

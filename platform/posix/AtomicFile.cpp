@@ -10,8 +10,8 @@
 #include <cstring>
 #include <random>
 
-#include "platform/posix/ParentFolder.h"
 #include "platform/Translation.h"
+#include "platform/posix/ParentFolder.h"
 
 namespace platform {
 

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/ParentFolder.h"
 #include "platform/Translation.h"
+#include "platform/posix/ParentFolder.h"
 
 namespace platform::posix {
 namespace {
@@ -65,8 +65,9 @@ Fd walkDown(int start, const std::string& startPath, std::string_view relative, 
         // Only for the message: the open has refused the name already.
         if (fstatat(current.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
             errno = ELOOP;
-            error = formatted("Ein Ordner auf dem Weg ist eine symbolische Verknüpfung, der nicht gefolgt wird: %1",
-                              {reached});
+            error = formatted(
+                "Ein Ordner auf dem Weg ist eine symbolische Verknüpfung, der nicht gefolgt wird: %1",
+                {reached});
         } else {
             errno = reason;
             error = systemError(reached);

@@ -18,12 +18,12 @@
 #include <optional>
 
 #include "platform/SidecarFile.h"
+#include "platform/Translation.h"
 #include "platform/posix/Beneath.h"
 #include "platform/posix/Fd.h"
 #include "platform/posix/ParentFolder.h"
 #include "platform/posix/RelativeXattr.h"
 #include "platform/posix/StreamNames.h"
-#include "platform/Translation.h"
 
 namespace platform {
 namespace {
@@ -144,7 +144,8 @@ int openSidecar(const std::string& objectPath, const std::string& platformName)
 
 std::string notRegularReason(mode_t mode)
 {
-    return S_ISLNK(mode) ? translated("Ist eine symbolische Verknüpfung") : translated("Ist keine gewöhnliche Datei");
+    return S_ISLNK(mode) ? translated("Ist eine symbolische Verknüpfung")
+                         : translated("Ist keine gewöhnliche Datei");
 }
 
 bool copySidecar(const ObjectBeneath& object, const std::string& platformName, const ByteSink& sink,
@@ -259,9 +260,10 @@ std::string modeChangeLoss(const struct stat& st)
     __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
     if (syscall(SYS_capget, &header, caps) == 0 && (caps[0].effective & (1u << CAP_FSETID)))
         return {};
-    return formatted("Der Schreibschutz wurde nicht aufgehoben: das Setgid-Bit ginge dabei verloren, weil die "
-                     "Datei der Gruppe %1 gehört, in der Sie nicht sind",
-                     {std::to_string(st.st_gid)});
+    return formatted(
+        "Der Schreibschutz wurde nicht aufgehoben: das Setgid-Bit ginge dabei verloren, weil die "
+        "Datei der Gruppe %1 gehört, in der Sie nicht sind",
+        {std::to_string(st.st_gid)});
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <random>
 
 #include "platform/FileSystem.h"
+#include "platform/Translation.h"
 #include "platform/win32/ErrorText.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/WidePath.h"
-#include "platform/Translation.h"
 
 namespace platform {
 
@@ -126,8 +126,9 @@ bool AtomicFile::commit(std::string& error)
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (s.replaceExisting ? MOVEFILE_REPLACE_EXISTING : 0);
     if (!MoveFileExW(s.temporary.c_str(), s.target.c_str(), flags)) {
         const DWORD code = GetLastError();
-        error = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS ? translated("Die Datei gibt es schon")
-                                                                          : systemMessage(code);
+        error = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS
+                    ? translated("Die Datei gibt es schon")
+                    : systemMessage(code);
         return false;
     }
     s.temporary.clear();

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/win32/WidePath.h"
 #include "platform/Translation.h"
+#include "platform/win32/WidePath.h"
 
 namespace platform::win32 {
 

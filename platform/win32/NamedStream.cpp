@@ -8,10 +8,10 @@
 #include <new>
 
 #include "platform/FileSystem.h"
+#include "platform/Translation.h"
 #include "platform/win32/ErrorText.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/WidePath.h"
-#include "platform/Translation.h"
 
 namespace platform {
 

@@ -67,7 +67,8 @@ TEST(CliLanguage, TextsFollowTheUsersLanguageAndExportsDoNot)
         const RunResult scan = t.run({"--origin", t.tree});
         EXPECT_EQ(scan.out, a + c.expected.line) << context;
         EXPECT_EQ(scan.err, c.expected.summary) << context;
-        EXPECT_EQ(t.run({"--help"}).out.substr(0, c.expected.helpStart.size()), c.expected.helpStart) << context;
+        EXPECT_EQ(t.run({"--help"}).out.substr(0, c.expected.helpStart.size()), c.expected.helpStart)
+            << context;
         EXPECT_EQ(t.run({"--colour"}).err, c.expected.usageError) << context;
 
         const std::string jsonHere = t.run({"--json", t.tree}).out, csvHere = t.run({"--csv", t.tree}).out;

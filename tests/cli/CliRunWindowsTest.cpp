@@ -129,10 +129,12 @@ TEST_F(CliRunWindows, TextsFollowTheUsersLanguage)
     const auto helpAndError = [this] {
         return std::make_pair(run({"--help"}).out.substr(0, 18), run({"--colour"}).err);
     };
-    const auto german = std::make_pair(std::string("Aufruf: qenads-cli"),
-                                       std::string("qenads-cli: Unbekannte Option: --colour\nHilfe: qenads-cli --help\n"));
-    const auto english = std::make_pair(std::string("Usage: qenads-cli "),
-                                        std::string("qenads-cli: Unknown option: --colour\nHelp: qenads-cli --help\n"));
+    const auto german =
+        std::make_pair(std::string("Aufruf: qenads-cli"),
+                       std::string("qenads-cli: Unbekannte Option: --colour\nHilfe: qenads-cli --help\n"));
+    const auto english =
+        std::make_pair(std::string("Usage: qenads-cli "),
+                       std::string("qenads-cli: Unknown option: --colour\nHelp: qenads-cli --help\n"));
     EXPECT_EQ(helpAndError(), german);
     useLanguage(L"en_US.UTF-8");
     EXPECT_EQ(helpAndError(), english);

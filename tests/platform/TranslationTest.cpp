@@ -55,8 +55,10 @@ TEST(UserLanguage, FollowsTheEnvironmentAsGettextDoes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::languageOfEnvironment(c.language, c.lcAll, c.lcMessages, c.lang), c.expected)
-            << "LANGUAGE=" << (c.language ? c.language : "(unset)") << " LC_ALL=" << (c.lcAll ? c.lcAll : "(unset)")
-            << " LC_MESSAGES=" << (c.lcMessages ? c.lcMessages : "(unset)") << " LANG=" << (c.lang ? c.lang : "(unset)");
+            << "LANGUAGE=" << (c.language ? c.language : "(unset)")
+            << " LC_ALL=" << (c.lcAll ? c.lcAll : "(unset)")
+            << " LC_MESSAGES=" << (c.lcMessages ? c.lcMessages : "(unset)")
+            << " LANG=" << (c.lang ? c.lang : "(unset)");
 }
 
 TEST(UserLanguage, GermanForEveryGermanWindowsDisplayLanguage)
@@ -128,8 +130,8 @@ TEST(Translation, FillsInTheArgumentsByNumber)
 TEST(Translation, GroupsDigitsInThrees)
 {
     const std::pair<int64_t, const char*> cases[] = {
-        {0, "0"}, {999, "999"}, {1000, "1.000"}, {-1000, "-1.000"}, {-100, "-100"},
-        {INT64_MIN, "-9.223.372.036.854.775.808"},
+        {0, "0"},          {999, "999"},   {1000, "1.000"},
+        {-1000, "-1.000"}, {-100, "-100"}, {INT64_MIN, "-9.223.372.036.854.775.808"},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(platform::groupDigits(value, '.'), text);
@@ -141,6 +143,7 @@ TEST(Translation, FindsTheCatalogFromTheProgramsFolder)
     EXPECT_EQ(platform::catalogPathFor("C:\\qen\\bin\\qenads-cli.exe"),
               "C:\\qen\\bin\\..\\share\\locale\\en\\LC_MESSAGES\\qenads.mo");
 #else
-    EXPECT_EQ(platform::catalogPathFor("/usr/bin/qenads-cli"), "/usr/bin/../share/locale/en/LC_MESSAGES/qenads.mo");
+    EXPECT_EQ(platform::catalogPathFor("/usr/bin/qenads-cli"),
+              "/usr/bin/../share/locale/en/LC_MESSAGES/qenads.mo");
 #endif
 }
