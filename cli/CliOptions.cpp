@@ -3,9 +3,14 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/Translation.h"
+
 namespace cli {
 
 namespace {
+
+using platform::formatted;
+using platform::translated;
 
 // More would only cost memory and switching: a scan waits for one disk or one server.
 constexpr unsigned MaxThreads = 256;
@@ -59,8 +64,9 @@ const ValueSpec valueSpecs[] = {
     {"--sort",
      [](CliOptions& o, const std::string& v) {
          o.sortColumn = sortColumnOf(v);
-         return o.sortColumn ? std::string()
-                             : "Unbekannte Sortierung: " + v + " (name, date, size, attributes, streams)";
+         return o.sortColumn
+                    ? std::string()
+                    : formatted("Unbekannte Sortierung: %1 (name, date, size, attributes, streams)", {v});
      }},
     {"--include",
      [](CliOptions& o, const std::string& v) {
@@ -75,15 +81,17 @@ const ValueSpec valueSpecs[] = {
     {"--contains",
      [](CliOptions& o, const std::string& v) {
          o.contains = v;
-         return v.empty() ? std::string("--contains braucht einen Text") : std::string();
+         return v.empty() ? translated("--contains braucht einen Text") : std::string();
      }},
     {"--min-size",
      [](CliOptions& o, const std::string& v) {
-         return parseSize(v, o.minSize) ? std::string() : "Ungültige Größe für --min-size: " + v;
+         return parseSize(v, o.minSize) ? std::string()
+                                        : formatted("Ungültige Größe für --min-size: %1", {v});
      }},
     {"--max-size",
      [](CliOptions& o, const std::string& v) {
-         return parseSize(v, o.maxSize) ? std::string() : "Ungültige Größe für --max-size: " + v;
+         return parseSize(v, o.maxSize) ? std::string()
+                                        : formatted("Ungültige Größe für --max-size: %1", {v});
      }},
     {"--threads",
      [](CliOptions& o, const std::string& v) {
@@ -91,24 +99,25 @@ const ValueSpec valueSpecs[] = {
          const auto [ptr, ec] = std::from_chars(v.data(), end, o.threads);
          return !v.empty() && ec == std::errc() && ptr == end && o.threads >= 1 && o.threads <= MaxThreads
                     ? std::string()
-                    : "Ungültige Anzahl für --threads: " + v + " (1 bis " + std::to_string(MaxThreads) + ")";
+                    : formatted("Ungültige Anzahl für --threads: %1 (1 bis %2)",
+                                {v, std::to_string(MaxThreads)});
      }},
     {"--dump",
      [](CliOptions& o, const std::string& v) {
          o.command = Command::Dump;
          o.dumpPath = v;
-         return v.empty() ? std::string("--dump braucht einen Pfad") : std::string();
+         return v.empty() ? translated("--dump braucht einen Pfad") : std::string();
      }},
     {"--stream",
      [](CliOptions& o, const std::string& v) {
          o.streamName = v;
-         return v.empty() ? std::string("--stream braucht einen Namen") : std::string();
+         return v.empty() ? translated("--stream braucht einen Namen") : std::string();
      }},
     {"--zone",
      [](CliOptions& o, const std::string& v) {
          int64_t zone = 0;
          if (!parseInteger(v, zone))
-             return "Ungültige Zone: " + v + " (eine Zahl, z. B. 3 für Internet)";
+             return formatted("Ungültige Zone: %1 (eine Zahl, z. B. 3 für Internet)", {v});
          o.zone = zone;
          return std::string();
      }},
@@ -116,12 +125,12 @@ const ValueSpec valueSpecs[] = {
      [](CliOptions& o, const std::string& v) {
          o.command = Command::Extract;
          o.extractPath = v;
-         return v.empty() ? std::string("--extract braucht einen Pfad") : std::string();
+         return v.empty() ? translated("--extract braucht einen Pfad") : std::string();
      }},
     {"--output",
      [](CliOptions& o, const std::string& v) {
          o.outputPath = v;
-         return v.empty() ? std::string("--output braucht einen Dateinamen") : std::string();
+         return v.empty() ? translated("--output braucht einen Dateinamen") : std::string();
      }},
 };
 
@@ -138,31 +147,31 @@ const Option* findSpec(const Option (&specs)[N], std::string_view name)
 std::string checkCombination(const CliOptions& o)
 {
     if (!o.dumpPath.empty() && !o.extractPath.empty())
-        return "--dump und --extract schließen einander aus";
+        return translated("--dump und --extract schließen einander aus");
     if (o.command == Command::Extract) {
         if (!o.folders.empty())
-            return "--extract nimmt keine Ordner: " + o.folders.front();
+            return formatted("--extract nimmt keine Ordner: %1", {o.folders.front()});
         if (!o.streamName)
-            return "--extract braucht --stream NAME";
+            return translated("--extract braucht --stream NAME");
         if (!o.outputPath)
-            return "--extract braucht --output DATEI (oder - für die Standardausgabe)";
+            return translated("--extract braucht --output DATEI (oder - für die Standardausgabe)");
         return {};
     }
     if (o.outputPath || o.overwrite)
-        return std::string(o.outputPath ? "--output" : "--overwrite") + " gilt nur zusammen mit --extract";
+        return formatted("%1 gilt nur zusammen mit --extract", {o.outputPath ? "--output" : "--overwrite"});
     if (o.command == Command::Dump) {
         if (!o.folders.empty())
-            return "--dump nimmt keine Ordner: " + o.folders.front();
+            return formatted("--dump nimmt keine Ordner: %1", {o.folders.front()});
         return {};
     }
     if (o.streamName)
-        return "--stream gilt nur zusammen mit --dump oder --extract";
+        return translated("--stream gilt nur zusammen mit --dump oder --extract");
     if (o.json && o.csv)
-        return "--json und --csv schließen einander aus";
+        return translated("--json und --csv schließen einander aus");
     if (o.folders.empty())
-        return "Kein Ordner angegeben";
+        return translated("Kein Ordner angegeben");
     if (o.minSize > o.maxSize)
-        return "--min-size ist größer als --max-size";
+        return translated("--min-size ist größer als --max-size");
     return {};
 }
 
@@ -191,7 +200,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args)
         const std::string name = arg.substr(0, equals);
         if (const FlagSpec* f = findSpec(flagSpecs, name)) {
             if (equals != std::string::npos) {
-                result.error = "Option " + name + " nimmt keinen Wert";
+                result.error = formatted("Option %1 nimmt keinen Wert", {name});
                 return result;
             }
             o.*(f->member) = f->value;
@@ -199,7 +208,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args)
         }
         const ValueSpec* valueSpec = findSpec(valueSpecs, name);
         if (!valueSpec) {
-            result.error = "Unbekannte Option: " + name;
+            result.error = formatted("Unbekannte Option: %1", {name});
             return result;
         }
         std::string value;
@@ -208,7 +217,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args)
         } else if (i + 1 < args.size()) {
             value = args[++i];
         } else {
-            result.error = "Option " + name + " braucht einen Wert";
+            result.error = formatted("Option %1 braucht einen Wert", {name});
             return result;
         }
         result.error = valueSpec->apply(o, value);
@@ -221,7 +230,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args)
 
 std::string helpText()
 {
-    return R"(Aufruf: qenads-cli [Optionen] ORDNER...
+    return translated(R"(Aufruf: qenads-cli [Optionen] ORDNER...
         qenads-cli --dump PFAD [--stream NAME]
         qenads-cli --extract PFAD --stream NAME --output DATEI
 
@@ -302,7 +311,7 @@ Exit-Status: 0 Treffer gefunden (oder Hex-Dump und Stream ausgegeben),
 1 keine Treffer, 2 Fehler (auch wenn ein Ordner fehlt, ein Zone.Identifier
 nicht entfernt oder ein Stream nicht gelesen werden konnte), 130 abgebrochen
 mit Strg+C.
-)";
+)");
 }
 
 }  // namespace cli

@@ -6,29 +6,37 @@
 #include "hexdump/DumpSource.h"
 #include "hexdump/HexLayout.h"
 #include "platform/FileSystem.h"
+#include "platform/Translation.h"
 #include "tools/qenTools.h"
 
 namespace cli {
+
+using platform::formatted;
+using platform::groupedNumber;
+using platform::translated;
 
 namespace {
 
 std::string readProblem(const CliOptions& o, platform::ReadResult result)
 {
     const std::string path = EscapeControlChars(o.dumpPath);
+    const std::string stream = o.streamName ? EscapeControlChars(*o.streamName) : std::string();
     if (result == platform::ReadResult::InUse)
-        return (o.streamName ? "Stream " + EscapeControlChars(*o.streamName) + " von " + path : path)
-               + ": wird von einem anderen Programm verwendet und kann nicht gelesen werden";
+        return o.streamName
+                   ? formatted("Stream %1 von %2: wird von einem anderen Programm verwendet und kann nicht "
+                               "gelesen werden",
+                               {stream, path})
+                   : formatted("%1: wird von einem anderen Programm verwendet und kann nicht gelesen werden",
+                               {path});
     if (!platform::directoryExists(o.dumpPath) && !platform::fileExists(o.dumpPath))
-        return "Nicht gefunden: " + path;
+        return formatted("Nicht gefunden: %1", {path});
     if (o.streamName && result == platform::ReadResult::TooLarge)
-        return "Stream " + EscapeControlChars(*o.streamName) + " von " + path + ": "
-               + platform::StreamTooLargeText;
+        return formatted("Stream %1 von %2: %3", {stream, path, translated(platform::StreamTooLargeText)});
     if (o.streamName)
-        return "Stream " + EscapeControlChars(*o.streamName) + " von " + path
-               + " nicht gefunden oder nicht lesbar";
+        return formatted("Stream %1 von %2 nicht gefunden oder nicht lesbar", {stream, path});
     if (platform::directoryExists(o.dumpPath))
-        return "Ist ein Ordner: " + path + " (--stream NAME gibt einen Stream des Ordners aus)";
-    return "Keine lesbare Datei: " + path;
+        return formatted("Ist ein Ordner: %1 (--stream NAME gibt einen Stream des Ordners aus)", {path});
+    return formatted("Keine lesbare Datei: %1", {path});
 }
 
 }  // namespace
@@ -57,10 +65,12 @@ int runDump(const CliOptions& options, std::ostream& out, std::ostream& err)
     hexdump::writeDump(out, data);
     out.flush();
 
-    err << Int64ToDottedStr(static_cast<int64_t>(data.size())) << " Bytes";
+    const std::string shown = groupedNumber(static_cast<int64_t>(data.size()));
     if (result == platform::ReadResult::Truncated)
-        err << " ausgegeben; der Inhalt ist größer und wurde nach "
-            << Int64ToDottedStr(static_cast<int64_t>(dumpLimit)) << " Bytes abgeschnitten";
+        err << formatted("%1 Bytes ausgegeben; der Inhalt ist größer und wurde nach %2 Bytes abgeschnitten",
+                         {shown, groupedNumber(static_cast<int64_t>(dumpLimit))});
+    else
+        err << formatted("%1 Bytes", {shown});
     err << '\n';
     return 0;
 }

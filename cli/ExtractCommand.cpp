@@ -5,9 +5,14 @@
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 #include "platform/NamedStream.h"
+#include "platform/Translation.h"
 #include "tools/qenTools.h"
 
 namespace cli {
+
+using platform::formatted;
+using platform::groupedNumber;
+using platform::translated;
 
 namespace {
 
@@ -21,13 +26,13 @@ bool writeToOutput(const platform::ObjectBeneath& object, const TStreamRecord& s
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         written += static_cast<int64_t>(bytes.size());
         if (!out)
-            error = "Die Standardausgabe nimmt nichts mehr an";
+            error = translated("Die Standardausgabe nimmt nichts mehr an");
         return static_cast<bool>(out);
     };
     if (!platform::copyNamedStream(object, stream.PlatformName, sink, error))
         return false;
     if (!out.flush()) {
-        error = "Die Standardausgabe nimmt nichts mehr an";
+        error = translated("Die Standardausgabe nimmt nichts mehr an");
         return false;
     }
     return true;
@@ -38,31 +43,37 @@ bool writeToOutput(const platform::ObjectBeneath& object, const TStreamRecord& s
 int runExtract(const CliOptions& options, std::ostream& out, std::ostream& err)
 {
     std::string problem;
-    const std::optional<TStreamRecord> stream =
+    const std::optional<TStreamRecord> found =
         findStream(options.extractPath, *options.streamName, options.sidecars, problem);
-    if (!stream) {
+    if (!found) {
         err << "qenads-cli: " << problem << '\n';
         return 2;
     }
     const platform::ObjectBeneath object(platform::withoutTrailingSeparator(options.extractPath));
-    const std::string what = "Stream " + EscapeControlChars(*options.streamName) + " von "
-                             + EscapeControlChars(options.extractPath);
+    const std::string stream = EscapeControlChars(*options.streamName);
+    const std::string path = EscapeControlChars(options.extractPath);
     std::string error;
     if (*options.outputPath == "-") {
         int64_t written = 0;
-        if (!writeToOutput(object, *stream, out, written, error)) {
-            err << "qenads-cli: " << what << " nicht vollständig ausgegeben: " << error << '\n';
+        if (!writeToOutput(object, *found, out, written, error)) {
+            err << "qenads-cli: "
+                << formatted("Stream %1 von %2 nicht vollständig ausgegeben: %3", {stream, path, error})
+                << '\n';
             return 2;
         }
-        err << Int64ToDottedStr(written) << " Bytes\n";
+        err << formatted("%1 Bytes", {groupedNumber(written)}) << '\n';
         return 0;
     }
-    if (!SaveStream(object, stream->PlatformName, *options.outputPath, options.overwrite, error)) {
-        err << "qenads-cli: " << what << " nicht gespeichert in " << EscapeControlChars(*options.outputPath)
-            << ": " << error << '\n';
+    if (!SaveStream(object, found->PlatformName, *options.outputPath, options.overwrite, error)) {
+        err << "qenads-cli: "
+            << formatted("Stream %1 von %2 nicht gespeichert in %3: %4",
+                         {stream, path, EscapeControlChars(*options.outputPath), error})
+            << '\n';
         return 2;
     }
-    err << what << " gespeichert in " << EscapeControlChars(*options.outputPath) << '\n';
+    err << formatted("Stream %1 von %2 gespeichert in %3",
+                     {stream, path, EscapeControlChars(*options.outputPath)})
+        << '\n';
     return 0;
 }
 

@@ -2,9 +2,14 @@
 
 #include "engine/ads.h"
 #include "platform/Text.h"
+#include "platform/Translation.h"
 #include "tools/qenTools.h"
 
 namespace cli {
+
+using platform::formatted;
+using platform::groupedNumber;
+using platform::translated;
 
 namespace {
 
@@ -60,7 +65,7 @@ void ProgressLine::folderWalked(std::string_view currentFolder)
     lastUpdate_ = now;
     shownOnce_ = true;
 
-    std::string line = "Ordner: " + Int64ToDottedStr(folders_) + "  ";
+    std::string line = formatted("Ordner: %1", {groupedNumber(folders_)}) + "  ";
     line += shortenMiddle(EscapeControlChars(std::string(currentFolder)), lineWidth - charCount(line));
     const size_t width = charCount(line);
     if (width < shownWidth_)

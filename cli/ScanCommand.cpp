@@ -13,11 +13,16 @@
 #include "engine/mfsADS.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
+#include "platform/Translation.h"
 #include "report/EntryCsv.h"
 #include "report/EntryJson.h"
 #include "tools/qenTools.h"
 
 namespace cli {
+
+using platform::formatted;
+using platform::groupedNumber;
+using platform::translated;
 
 namespace {
 
@@ -56,13 +61,14 @@ const char* const prefix = "qenads-cli: ";
 std::string folderProblem(const std::string& folder)
 {
     if (!platform::directoryExists(folder))
-        return platform::fileExists(folder) ? "Kein Ordner: " + folder : "Ordner nicht gefunden: " + folder;
+        return platform::fileExists(folder) ? formatted("Kein Ordner: %1", {folder})
+                                            : formatted("Ordner nicht gefunden: %1", {folder});
     // Readable first: the volume check asks the folder itself, which fails on a folder the user
     // may not read, and that is not a question of the volume.
     if (!platform::Directory::open(folder))
-        return "Ordner kann nicht gelesen werden: " + folder;
+        return formatted("Ordner kann nicht gelesen werden: %1", {folder});
     if (!SupportsStreams(folder))
-        return folder + ": Dies ist kein Laufwerk mit NTFS";
+        return formatted("%1: Dies ist kein Laufwerk mit NTFS", {folder});
     return {};
 }
 
@@ -98,12 +104,15 @@ RemovalCounts removeZoneIdentifiers(const Tmfs& store, std::ostream& err)
         switch (RemoveZoneIdentifier(entry, error)) {
             case ZoneRemoval::Removed:
                 ++counts.removed;
-                err << "Zone.Identifier entfernt: " << EscapeControlChars(entry.FileName) << '\n';
+                err << formatted("Zone.Identifier entfernt: %1", {EscapeControlChars(entry.FileName)})
+                    << '\n';
                 break;
             case ZoneRemoval::Failed:
                 ++counts.failed;
-                err << prefix << "Zone.Identifier nicht entfernt: " << EscapeControlChars(entry.FileName)
-                    << ": " << error << '\n';
+                err << prefix
+                    << formatted("Zone.Identifier nicht entfernt: %1: %2",
+                                 {EscapeControlChars(entry.FileName), error})
+                    << '\n';
                 break;
             case ZoneRemoval::NotPresent:
                 break;
@@ -159,23 +168,27 @@ void printEntries(Tmfs& store, const std::vector<std::optional<FileOrigin>>& ori
 void printIncompleteLists(const Tmfs& store, std::ostream& err)
 {
     for (const std::string& path : store.IncompleteListPaths)
-        err << prefix << "Nicht alle Streams lesbar (mehr Attribute, als sich auflisten lassen): "
-            << EscapeControlChars(path) << '\n';
+        err << prefix
+            << formatted("Nicht alle Streams lesbar (mehr Attribute, als sich auflisten lassen): %1",
+                         {EscapeControlChars(path)})
+            << '\n';
 }
 
 void printSummary(const Tmfs& store, const RemovalCounts* removal, std::ostream& err)
 {
-    err << "Einträge: " << IntToDottedStr(store.Count())
-        << ", durchsucht: " << IntToDottedStr(store.FileCount) << " Dateien und "
-        << IntToDottedStr(store.FolderCount)
-        << " Ordner, Gesamtgröße der Dateien: " << Int64ToDottedStr(store.TotalSize) << " Bytes\n";
+    err << formatted("Einträge: %1, durchsucht: %2 Dateien und %3 Ordner, Gesamtgröße der Dateien: %4 Bytes",
+                     {groupedNumber(store.Count()), groupedNumber(store.FileCount),
+                      groupedNumber(store.FolderCount), groupedNumber(store.TotalSize)})
+        << '\n';
     if (store.FailedFolders > 0)
-        err << "Nicht lesbare Ordner: " << IntToDottedStr(store.FailedFolders) << '\n';
+        err << formatted("Nicht lesbare Ordner: %1", {groupedNumber(store.FailedFolders)}) << '\n';
     if (store.IncompleteLists > 0)
-        err << "Nicht vollständig lesbare Einträge: " << IntToDottedStr(store.IncompleteLists) << '\n';
+        err << formatted("Nicht vollständig lesbare Einträge: %1", {groupedNumber(store.IncompleteLists)})
+            << '\n';
     if (removal) {
-        err << "Zone.Identifier entfernt: " << IntToDottedStr(removal->removed)
-            << ", nicht entfernt: " << IntToDottedStr(removal->failed) << '\n';
+        err << formatted("Zone.Identifier entfernt: %1, nicht entfernt: %2",
+                         {groupedNumber(removal->removed), groupedNumber(removal->failed)})
+            << '\n';
     }
 }
 
@@ -232,11 +245,11 @@ int runScan(const CliOptions& options, std::ostream& out, std::ostream& err, boo
     }
 
     if (store.Count() == 0)
-        err << "Keine Treffer\n";
+        err << translated("Keine Treffer") << '\n';
     printIncompleteLists(store, err);
     printSummary(store, removing ? &removal : nullptr, err);
     if (interrupted) {
-        err << "Abgebrochen: die Ergebnisse sind unvollständig.\n";
+        err << translated("Abgebrochen: die Ergebnisse sind unvollständig.") << '\n';
         return exitInterrupted;
     }
     if (hadError)

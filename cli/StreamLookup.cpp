@@ -5,8 +5,13 @@
 #include "engine/SidecarStreams.h"
 #include "platform/FileSystem.h"
 #include "platform/SidecarFile.h"
+#include "platform/Translation.h"
 
 namespace cli {
+
+using platform::formatted;
+using platform::groupedNumber;
+using platform::translated;
 
 namespace {
 
@@ -48,16 +53,16 @@ std::optional<TStreamRecord> findStream(const std::string& path, const std::stri
         return named.front();
     if (named.empty()) {
         problem = !platform::directoryExists(path) && !platform::fileExists(path)
-                      ? "Nicht gefunden: " + EscapeControlChars(path)
-                      : "Stream " + EscapeControlChars(name) + " von " + EscapeControlChars(path)
-                            + " nicht gefunden oder nicht lesbar";
+                      ? formatted("Nicht gefunden: %1", {EscapeControlChars(path)})
+                      : formatted("Stream %1 von %2 nicht gefunden oder nicht lesbar",
+                                  {EscapeControlChars(name), EscapeControlChars(path)});
         return std::nullopt;
     }
-    problem =
-        "Stream " + EscapeControlChars(name) + " gibt es bei " + EscapeControlChars(path) + " mehrfach: ";
+    std::string names;
     for (size_t i = 0; i < named.size(); ++i)
-        problem += (i > 0 ? ", " : "") + EscapeControlChars(named[i].PlatformName);
-    problem += " (--stream mit einem dieser Namen wählt einen)";
+        names += (i > 0 ? ", " : "") + EscapeControlChars(named[i].PlatformName);
+    problem = formatted("Stream %1 gibt es bei %2 mehrfach: %3 (--stream mit einem dieser Namen wählt einen)",
+                        {EscapeControlChars(name), EscapeControlChars(path), names});
     return std::nullopt;
 }
 

@@ -9,14 +9,17 @@
 #include "cli/ExtractCommand.h"
 #include "cli/ScanCommand.h"
 #include "platform/Console.h"
+#include "platform/Translation.h"
 
 int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
     platform::prepareConsole();
+    platform::useUserLanguage();
     const cli::ParseResult parsed = cli::parseCommandLine(platform::commandLineArguments(argc, argv));
     if (!parsed.error.empty()) {
-        std::cerr << "qenads-cli: " << parsed.error << "\nHilfe: qenads-cli --help\n";
+        std::cerr << "qenads-cli: " << parsed.error << '\n'
+                  << platform::translated("Hilfe: qenads-cli --help") << '\n';
         return 2;
     }
     try {
@@ -32,7 +35,7 @@ int main(int argc, char** argv)
                 return cli::runScan(parsed.options, std::cout, std::cerr, platform::stderrIsTerminal());
         }
     } catch (const std::exception& e) {
-        std::cerr << "qenads-cli: Fehler: " << e.what() << '\n';
+        std::cerr << "qenads-cli: " << platform::formatted("Fehler: %1", {e.what()}) << '\n';
     }
     return 2;
 }

@@ -69,7 +69,8 @@ bool DecodeDateValue(double value, platform::DosDateTime& local)
 
 namespace {
 
-std::string formatDate(double value, bool yearFirst)
+// The date in one of the two orders, or empty outside the range.
+std::string dateText(double value, bool yearFirst)
 {
     platform::DosDateTime t;
     if (!DecodeDateValue(value, t))
@@ -86,6 +87,6 @@ std::string formatDate(double value, bool yearFirst)
 
 }  // namespace
 
-std::string FormatDateText(double value) { return formatDate(value, false); }
+std::string FormatDateText(double value) { return dateText(value, false); }
 
-std::string FormatIsoDateText(double value) { return formatDate(value, true); }
+std::string FormatIsoDateText(double value) { return dateText(value, true); }

@@ -11,5 +11,5 @@ double EncodeDateValue(const platform::DosDateTime& local);
 bool DecodeDateValue(double value, platform::DosDateTime& local);
 // "dd.mm.yyyy hh:mm"; a value of 0 gives "30.12.1899 00:00".
 std::string FormatDateText(double value);
-// "yyyy-mm-dd hh:mm", for files other programs read; empty where FormatDateText is.
+// "yyyy-mm-dd hh:mm", for English readers and for other programs; empty outside the range.
 std::string FormatIsoDateText(double value);

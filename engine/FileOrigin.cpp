@@ -6,6 +6,7 @@
 
 #include "platform/NamedStream.h"
 #include "platform/Text.h"
+#include "platform/Translation.h"
 
 namespace {
 
@@ -197,9 +198,11 @@ std::string markValue(std::span<const unsigned char> bytes)
 
 std::string_view ZoneName(int64_t zoneId)
 {
-    static constexpr std::string_view names[] = {"Lokaler Computer", "Lokales Intranet",
-                                                 "Vertrauenswürdige Sites", "Internet",
-                                                 "Eingeschränkte Sites"};
+    // German whatever the language: JSON carries these; a text for people translates them.
+    static constexpr std::string_view names[] = {
+        platform::sourceText("Lokaler Computer"), platform::sourceText("Lokales Intranet"),
+        platform::sourceText("Vertrauenswürdige Sites"), platform::sourceText("Internet"),
+        platform::sourceText("Eingeschränkte Sites")};
     return zoneId >= 0 && zoneId < int64_t(std::size(names)) ? names[zoneId] : std::string_view();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/SidecarStreams.h"
 #include "platform/AtomicFile.h"
 #include "platform/NamedStream.h"
+#include "platform/Translation.h"
 
 bool SaveStream(const platform::ObjectBeneath& object, const std::string& platformName,
                 const std::string& target, bool replaceExisting, std::string& error)
@@ -17,7 +18,7 @@ bool SaveStream(const platform::ObjectBeneath& object, const std::string& platfo
         const auto write = [&](std::span<const unsigned char> bytes) { return file.write(bytes, error); };
         return platform::copyNamedStream(object, platformName, write, error) && file.commit(error);
     } catch (const std::bad_alloc&) {
-        error = "Nicht genug Speicher";
+        error = platform::translated("Nicht genug Speicher");
         return false;
     }
 }

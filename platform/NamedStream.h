@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/ObjectBeneath.h"
+#include "platform/Translation.h"
 
 namespace platform {
 
@@ -27,9 +28,10 @@ enum class ReadResult {
     Failed,  // missing, unreadable, not a regular file, out of memory
 };
 
-// Why a stream of ReadResult::TooLarge cannot be read, in the user's words.
-inline constexpr const char* StreamTooLargeText =
-    "Der Stream ist größer als 64 KiB; so große Streams lassen sich über erweiterte Attribute nicht lesen";
+// Why a stream of ReadResult::TooLarge cannot be read, in the user's words (German; `translated`
+// gives it in the language in use).
+inline constexpr const char* StreamTooLargeText = sourceText(
+    "Der Stream ist größer als 64 KiB; so große Streams lassen sich über erweiterte Attribute nicht lesen");
 
 // Whether there are bytes to use: all of them, or the first part.
 inline bool readSucceeded(ReadResult result)

@@ -6,6 +6,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/ProgramInfo.h"
+#include "platform/Translation.h"
 #ifdef _WIN32
 #include "platform/Shell.h"
 #endif
@@ -16,20 +17,7 @@ std::string IntToDottedStr(int32_t Value)
     return Int64ToDottedStr(Value);
 }
 
-std::string Int64ToDottedStr(int64_t Value)
-{
-    const std::string digits = std::to_string(Value);
-    const size_t firstDigit = Value < 0 ? 1 : 0;
-    std::string result;
-    result.reserve(digits.size() + digits.size() / 3);
-    for (size_t i = 0; i < digits.size(); ++i) {
-        result += digits[i];
-        const size_t remaining = digits.size() - 1 - i;  // digits still to come
-        if (i >= firstDigit && remaining > 0 && remaining % 3 == 0)
-            result += '.';
-    }
-    return result;
-}
+std::string Int64ToDottedStr(int64_t Value) { return platform::groupDigits(Value, '.'); }
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/Translation.h"
 #include "platform/posix/ParentFolder.h"
 
 namespace platform {
@@ -29,11 +30,11 @@ struct AtomicFile::State {
         if (fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
             return {};
         if (S_ISDIR(existing.st_mode))
-            return "Das Ziel ist ein Ordner";
+            return translated("Das Ziel ist ein Ordner");
         if (lstat(protectedObject.c_str(), &source) == 0 && existing.st_dev == source.st_dev
             && existing.st_ino == source.st_ino)
-            return "Das Ziel ist die Datei, aus der kopiert wird";
-        return replaceExisting ? std::string() : "Die Datei gibt es schon";
+            return translated("Das Ziel ist die Datei, aus der kopiert wird");
+        return replaceExisting ? std::string() : translated("Die Datei gibt es schon");
     }
 };
 
@@ -68,7 +69,7 @@ bool AtomicFile::create(const std::string& target, bool replaceExisting, const s
     s.protectedObject = protectedObject;
     s.name = slash == std::string::npos ? target : target.substr(slash + 1);
     if (s.name.empty() || s.name == "." || s.name == "..") {
-        error = "Kein Dateiname: " + target;
+        error = formatted("Kein Dateiname: %1", {target});
         return false;
     }
     const std::string folder = posix::parentFolderOf(target);
@@ -133,7 +134,7 @@ bool AtomicFile::commit(std::string& error)
         renamed = renameat(s.folder, s.temporary.c_str(), s.folder, s.name.c_str());
     }
     if (renamed != 0) {
-        error = errno == EEXIST ? "Die Datei gibt es schon" : reason(errno);
+        error = errno == EEXIST ? translated("Die Datei gibt es schon") : reason(errno);
         return false;
     }
     s.temporary.clear();

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Translation.h"
 #include "platform/posix/ParentFolder.h"
 
 namespace platform::posix {
@@ -51,7 +52,7 @@ Fd walkDown(int start, const std::string& startPath, std::string_view relative, 
         reached = joined(reached, name);
         if (name == "..") {
             errno = EXDEV;
-            error = "Der Pfad führt aus dem durchsuchten Ordner hinaus: " + reached;
+            error = formatted("Der Pfad führt aus dem durchsuchten Ordner hinaus: %1", {reached});
             return Fd();
         }
         Fd next(openat(current.get(), name.c_str(), FolderFlags | O_NOFOLLOW));
@@ -64,8 +65,9 @@ Fd walkDown(int start, const std::string& startPath, std::string_view relative, 
         // Only for the message: the open has refused the name already.
         if (fstatat(current.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
             errno = ELOOP;
-            error =
-                "Ein Ordner auf dem Weg ist eine symbolische Verknüpfung, der nicht gefolgt wird: " + reached;
+            error = formatted(
+                "Ein Ordner auf dem Weg ist eine symbolische Verknüpfung, der nicht gefolgt wird: %1",
+                {reached});
         } else {
             errno = reason;
             error = systemError(reached);

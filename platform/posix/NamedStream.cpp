@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "platform/SidecarFile.h"
+#include "platform/Translation.h"
 #include "platform/posix/Beneath.h"
 #include "platform/posix/Fd.h"
 #include "platform/posix/ParentFolder.h"
@@ -47,7 +48,7 @@ public:
             return false;
         }
         if (S_ISLNK(st_.st_mode)) {
-            error = "Ist eine symbolische Verknüpfung";
+            error = translated("Ist eine symbolische Verknüpfung");
             return false;
         }
         procPath_ = "/proc/self/fd/" + std::to_string(path_.get());
@@ -143,7 +144,8 @@ int openSidecar(const std::string& objectPath, const std::string& platformName)
 
 std::string notRegularReason(mode_t mode)
 {
-    return S_ISLNK(mode) ? "Ist eine symbolische Verknüpfung" : "Ist keine gewöhnliche Datei";
+    return S_ISLNK(mode) ? translated("Ist eine symbolische Verknüpfung")
+                         : translated("Ist keine gewöhnliche Datei");
 }
 
 bool copySidecar(const ObjectBeneath& object, const std::string& platformName, const ByteSink& sink,
@@ -202,7 +204,7 @@ bool deleteSidecar(const ObjectBeneath& object, const std::string& platformName,
     struct stat now;
     if (fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != st.st_dev
         || now.st_ino != st.st_ino) {
-        error = "Die Begleitdatei wurde inzwischen ersetzt";
+        error = translated("Die Begleitdatei wurde inzwischen ersetzt");
         return false;
     }
     if (unlinkat(folder, name, 0) != 0) {
@@ -258,9 +260,10 @@ std::string modeChangeLoss(const struct stat& st)
     __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
     if (syscall(SYS_capget, &header, caps) == 0 && (caps[0].effective & (1u << CAP_FSETID)))
         return {};
-    return "Der Schreibschutz wurde nicht aufgehoben: das Setgid-Bit ginge dabei verloren, weil die Datei "
-           "der Gruppe "
-           + std::to_string(st.st_gid) + " gehört, in der Sie nicht sind";
+    return formatted(
+        "Der Schreibschutz wurde nicht aufgehoben: das Setgid-Bit ginge dabei verloren, weil die "
+        "Datei der Gruppe %1 gehört, in der Sie nicht sind",
+        {std::to_string(st.st_gid)});
 }
 
 }  // namespace
@@ -299,8 +302,8 @@ bool copyNamedStream(const ObjectBeneath& object, const std::string& platformNam
     std::vector<unsigned char> value;
     if (!handle.readAttribute(platformName, value)) {
         const int failure = errno;
-        error = failure == E2BIG     ? StreamTooLargeText
-                : failure == ENODATA ? "Den Stream gibt es nicht mehr"
+        error = failure == E2BIG     ? translated(StreamTooLargeText)
+                : failure == ENODATA ? translated("Den Stream gibt es nicht mehr")
                                      : std::strerror(failure);
         return false;
     }
@@ -324,10 +327,10 @@ bool deleteNamedStream(const ObjectBeneath& object, const std::string& platformN
     const bool lifted = lift && handle.setMode(mode | S_IWUSR);
     const int failure = handle.removeAttribute(platformName) ? 0 : errno;
     if (lifted && (!handle.setMode(mode) || handle.currentMode() != mode)) {
-        char modes[64];
-        std::snprintf(modes, sizeof modes, "%04o statt %04o", static_cast<unsigned>(handle.currentMode()),
-                      static_cast<unsigned>(mode));
-        error = std::string("Die Rechte der Datei sind nicht wiederhergestellt: ") + modes
+        char now[16], before[16];
+        std::snprintf(now, sizeof now, "%04o", static_cast<unsigned>(handle.currentMode()));
+        std::snprintf(before, sizeof before, "%04o", static_cast<unsigned>(mode));
+        error = formatted("Die Rechte der Datei sind nicht wiederhergestellt: %1 statt %2", {now, before})
                 + (failure == 0 ? "" : std::string("; ") + std::strerror(failure));
         return false;
     }

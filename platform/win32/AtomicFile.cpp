@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/FileSystem.h"
+#include "platform/Translation.h"
 #include "platform/win32/ErrorText.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/WidePath.h"
@@ -40,10 +41,10 @@ struct AtomicFile::State {
         if (!identityOf(target, existing))
             return {};
         if (existing.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            return "Das Ziel ist ein Ordner";
+            return translated("Das Ziel ist ein Ordner");
         if (identityOf(protectedObject, source) && win32::sameFile(existing, source))
-            return "Das Ziel ist die Datei, aus der kopiert wird";
-        return replaceExisting ? std::string() : "Die Datei gibt es schon";
+            return translated("Das Ziel ist die Datei, aus der kopiert wird");
+        return replaceExisting ? std::string() : translated("Die Datei gibt es schon");
     }
 };
 
@@ -67,12 +68,12 @@ bool AtomicFile::create(const std::string& target, bool replaceExisting, const s
     const size_t separator = s.target.find_last_of(L"\\/");
     const std::wstring name = separator == std::wstring::npos ? s.target : s.target.substr(separator + 1);
     if (separator == std::wstring::npos || name.empty() || name == L"." || name == L"..") {
-        error = "Kein Dateiname: " + target;
+        error = formatted("Kein Dateiname: %1", {target});
         return false;
     }
     // "file:stream" would write a stream of another file, which a rename cannot make.
     if (name.find(L':') != std::wstring::npos) {
-        error = "Das Ziel ist ein Stream, keine Datei: " + target;
+        error = formatted("Das Ziel ist ein Stream, keine Datei: %1", {target});
         return false;
     }
     if (error = s.targetProblem(); !error.empty())
@@ -125,8 +126,9 @@ bool AtomicFile::commit(std::string& error)
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (s.replaceExisting ? MOVEFILE_REPLACE_EXISTING : 0);
     if (!MoveFileExW(s.temporary.c_str(), s.target.c_str(), flags)) {
         const DWORD code = GetLastError();
-        error = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS ? "Die Datei gibt es schon"
-                                                                          : systemMessage(code);
+        error = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS
+                    ? translated("Die Datei gibt es schon")
+                    : systemMessage(code);
         return false;
     }
     s.temporary.clear();

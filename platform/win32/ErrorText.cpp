@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/Translation.h"
 #include "platform/win32/WidePath.h"
 
 namespace platform::win32 {
@@ -24,7 +25,7 @@ std::string systemMessage(unsigned long code)
                                         nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
     const std::unique_ptr<wchar_t, LocalFreeDeleter> owned(buffer);
     if (length == 0 || !buffer)
-        return "Systemfehler " + std::to_string(code);
+        return formatted("Systemfehler %1", {std::to_string(code)});
     std::wstring_view text(buffer, length);
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
         text.remove_suffix(1);

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/FileSystem.h"
+#include "platform/Translation.h"
 #include "platform/win32/ErrorText.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/WidePath.h"
@@ -202,7 +203,7 @@ bool deleteNamedStream(const ObjectBeneath& beneath, const std::string& platform
         readOnly && setAttributes(object.get(), info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
     const DWORD failure = deleteStreamOf(info, streamPath(objectPath, platformName));
     if (lifted && !setAttributes(object.get(), info.dwFileAttributes) && failure == ERROR_SUCCESS) {
-        error = "Schreibschutz nicht wiederhergestellt: " + systemMessage(GetLastError());
+        error = formatted("Schreibschutz nicht wiederhergestellt: %1", {systemMessage(GetLastError())});
         return false;
     }
     if (failure != ERROR_SUCCESS)

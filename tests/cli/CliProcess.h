@@ -44,14 +44,23 @@ inline std::string readWholeFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The environment with TZ=UTC, so that date texts do not depend on the machine's zone.
-inline std::vector<std::string> childEnvironment()
+// The environment with TZ=UTC, so that date texts do not depend on the machine's zone, and
+// without the variables that choose the language: the program speaks German, as the tests
+// expect, whatever language the machine running them uses. `extra` is added ("LANG=...").
+inline std::vector<std::string> childEnvironment(const std::vector<std::string>& extra = {})
 {
+    const auto chosenHere = [](std::string_view variable) {
+        for (std::string_view name : {"TZ=", "LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG="})
+            if (variable.starts_with(name))
+                return true;
+        return false;
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::string_view(*e).substr(0, 3) != "TZ=")
+        if (!chosenHere(*e))
             env.emplace_back(*e);
     env.emplace_back("TZ=UTC");
+    env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
 
@@ -70,11 +79,12 @@ inline std::vector<char*> pointersTo(std::vector<std::string>& texts)
 // is then a copy that user can reach.
 inline pid_t startCli(const std::vector<std::string>& args, const std::string& outPath,
                       const std::string& errPath, std::optional<uid_t> asUser = std::nullopt,
-                      const std::string& program = QENADS_CLI)
+                      const std::string& program = QENADS_CLI,
+                      const std::vector<std::string>& extraEnvironment = {})
 {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env = childEnvironment();
+    std::vector<std::string> env = childEnvironment(extraEnvironment);
     std::vector<char*> argp = pointersTo(argv), envp = pointersTo(env);
     const pid_t pid = fork();
     if (pid < 0)
@@ -162,8 +172,8 @@ public:
     {
         const std::string outPath = base_ + "/stdout", errPath = base_ + "/stderr";
         RunResult result;
-        result.exitCode =
-            waitForExit(startCli(args, outPath, errPath, asUser, asUser ? userCopy_ : QENADS_CLI));
+        result.exitCode = waitForExit(
+            startCli(args, outPath, errPath, asUser, asUser ? userCopy_ : QENADS_CLI, languageEnvironment));
         result.out = readWholeFile(outPath);
         result.err = readWholeFile(errPath);
         return result;
@@ -191,6 +201,7 @@ public:
 
     const std::string& base() const { return base_; }
     std::string tree;
+    std::vector<std::string> languageEnvironment;  // for the runs: "LANG=en_US.UTF-8", ...
 
 private:
     std::string base_;

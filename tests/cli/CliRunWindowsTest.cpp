@@ -50,8 +50,12 @@ bool contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+// The program's texts are German where LC_ALL says so, whatever the machine's display language.
+void useLanguage(const wchar_t* locale) { SetEnvironmentVariableW(L"LC_ALL", locale); }
+
 class CliRunWindows : public ::testing::Test {
 protected:
+    CliRunWindows() { useLanguage(L"de_DE.UTF-8"); }
     Result run(const std::vector<std::string>& arguments) const
     {
         return winprocess::run(winprocess::besideThisProgram(QENADS_CLI), arguments, output_.root());
@@ -118,6 +122,28 @@ TEST_F(CliRunWindows, HelpAndUsageErrors)
     EXPECT_EQ(bad.out, "");
     EXPECT_TRUE(contains(bad.err, "Unbekannte Option: --colour")) << bad.err;
     EXPECT_EQ(run({}).exitCode, 2u);
+}
+
+TEST_F(CliRunWindows, TextsFollowTheUsersLanguage)
+{
+    const auto helpAndError = [this] {
+        return std::make_pair(run({"--help"}).out.substr(0, 18), run({"--colour"}).err);
+    };
+    const auto german =
+        std::make_pair(std::string("Aufruf: qenads-cli"),
+                       std::string("qenads-cli: Unbekannte Option: --colour\nHilfe: qenads-cli --help\n"));
+    const auto english =
+        std::make_pair(std::string("Usage: qenads-cli "),
+                       std::string("qenads-cli: Unknown option: --colour\nHelp: qenads-cli --help\n"));
+    EXPECT_EQ(helpAndError(), german);
+    useLanguage(L"en_US.UTF-8");
+    EXPECT_EQ(helpAndError(), english);
+    // Without the variables: the display language.
+    useLanguage(nullptr);
+    SetEnvironmentVariableW(L"LC_MESSAGES", nullptr);
+    SetEnvironmentVariableW(L"LANG", nullptr);
+    const bool germanDisplay = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_GERMAN;
+    EXPECT_EQ(helpAndError(), germanDisplay ? german : english) << GetUserDefaultUILanguage();
 }
 
 TEST_F(CliRunWindows, FolderErrorsAreNamed)

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # The manual page of qenads-cli renders without a warning, and it describes exactly the options
-# that `qenads-cli --help` lists, so that neither gains or loses one without the other.
-#   manual_page.sh QENADS_CLI PAGE
+# that `qenads-cli --help` lists, so that neither gains or loses one without the other. The English
+# page is compared with the English help, the German one with the German help.
+#   manual_page.sh QENADS_CLI PAGE en|de
 set -euo pipefail
-cli=$1 page=$2
+cli=$1 page=$2 language=$3
+case $language in
+    en) options_section=OPTIONS help_language=en_US.UTF-8 ;;
+    de) options_section=OPTIONEN help_language=de_DE.UTF-8 ;;
+    *) echo "FAIL: no such language: $language"; exit 1 ;;
+esac
 
 if ! command -v man >/dev/null; then
     echo "SKIP: man is missing (Debian package man-db)"
@@ -12,7 +18,7 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# The page is German: render it as a UTF-8 terminal would show it.
+# Render the page as a UTF-8 terminal would show it.
 export LC_ALL=C.UTF-8 MANWIDTH=80
 if ! man --warnings -l "$page" >"$tmp/page.txt" 2>"$tmp/warnings" || [ -s "$tmp/warnings" ]; then
     echo "FAIL: man -l $page warns or fails:"
@@ -22,12 +28,12 @@ fi
 
 # --help: an option line starts with two blanks and the names ("  --sort SPALTE",
 # "  -h, --help"); its continuation lines are indented further.
-"$cli" --help | sed -nE 's/^  (-[^ ,]+)(, (-[^ ,]+))?.*/\1\n\3/p' | sed '/^$/d' | sort -u >"$tmp/help"
+env -u LC_ALL -u LANGUAGE -u LC_MESSAGES LANG=$help_language "$cli" --help | sed -nE 's/^  (-[^ ,]+)(, (-[^ ,]+))?.*/\1\n\3/p' | sed '/^$/d' | sort -u >"$tmp/help"
 
-# The page: an entry of the section OPTIONEN is a line indented by 7 that starts with the names
+# The page: an entry of the section of options is a line indented by 7 that starts with the names
 # and is followed by its description, indented further.
-awk '
-    /^[^ ]/ { inOptions = ($0 == "OPTIONEN") }
+awk -v section="$options_section" '
+    /^[^ ]/ { inOptions = ($0 == section) }
     inOptions && candidate != "" && /^            *[^ ]/ {
         n = split(candidate, names, /, /)
         for (i = 1; i <= n; i++) { sub(/ .*/, "", names[i]); print names[i] }
