@@ -1,19 +1,18 @@
-#include "ui/ProgramIdentity.h"
+#include "app/ProgramIdentity.h"
 
 #include <QApplication>
 #include <QDir>
 
+#include "desktop/DesktopFileId.h"
 #include "tools/qenTools.h"
-
-QString desktopFileId() { return QStringLiteral(QEN_DESKTOP_FILE_ID); }
 
 QIcon programIcon()
 {
     // The resources hold every size rendered from the SVG, as qenads-SIZE.png. They live in this
-    // static library, which registers them only when asked to; the window may not exist yet.
-    Q_INIT_RESOURCE(resources);
+    // static library, which registers them only when asked to.
+    Q_INIT_RESOURCE(program);
     QIcon icon;
-    const QDir icons(QStringLiteral(":/icons"), QStringLiteral("qenads-*.png"));
+    const QDir icons(QStringLiteral(":/program"), QStringLiteral("qenads-*.png"));
     for (const QString& name : icons.entryList())
         icon.addFile(icons.filePath(name));
     return icon;

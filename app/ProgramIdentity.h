@@ -3,11 +3,6 @@
 #pragma once
 
 #include <QIcon>
-#include <QString>
-
-// The desktop file id of the installed menu entry, without ".desktop"; also the icon's name in
-// the icon theme and the id of the AppStream component.
-QString desktopFileId();
 
 // The program icon in every size the resources hold.
 QIcon programIcon();

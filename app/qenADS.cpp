@@ -2,9 +2,9 @@
 #include <QApplication>
 #include <clocale>
 
+#include "app/ProgramIdentity.h"
+#include "app/SingleInstance.h"
 #include "dialogs/Dialog.h"
-#include "ui/ProgramIdentity.h"
-#include "ui/SingleInstance.h"
 #include "ui/Unit1.h"
 
 int main(int argc, char* argv[])

@@ -1,4 +1,4 @@
-#include "ui/DefaultApplication.h"
+#include "desktop/DefaultApplication.h"
 
 #include <gio/gio.h>
 

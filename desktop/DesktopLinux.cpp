@@ -14,12 +14,12 @@
 
 #include <functional>
 
+#include "desktop/DefaultApplication.h"
+#include "desktop/Desktop.h"
+#include "desktop/EngineText.h"
+#include "desktop/FolderMenuEntry.h"
 #include "platform/FileSystem.h"
 #include "platform/Trash.h"
-#include "ui/DefaultApplication.h"
-#include "ui/Desktop.h"
-#include "ui/EngineText.h"
-#include "ui/FolderMenuEntry.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "desktop/Desktop.h"
+#include "desktop/EngineText.h"
 #include "platform/Shell.h"
 #include "platform/Trash.h"
-#include "ui/Desktop.h"
-#include "ui/EngineText.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "ui/FolderMenuEntry.h"
+#include "desktop/FolderMenuEntry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "desktop/DesktopFileId.h"
 #include "platform/MarkedFile.h"
-#include "ui/ProgramIdentity.h"
 
 namespace FolderMenuEntry {
 

@@ -1,6 +1,4 @@
-#include "ui/About.h"
-
-#include "ui/ProgramIdentity.h"
+#include "dialogs/About.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -46,7 +44,8 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner)
 
     auto* ProgramIcon = new QLabel(Panel1);
     ProgramIcon->setGeometry(14, 16, 60, 59);
-    ProgramIcon->setPixmap(programIcon().pixmap(60, 59));
+    // The program's icon as the program set it up for its windows.
+    ProgramIcon->setPixmap(QApplication::windowIcon().pixmap(60, 59));
     ProgramIcon->setScaledContents(true);
 
     ProductName = new QLabel(QStringLiteral("Name des Produkts"), Panel1);

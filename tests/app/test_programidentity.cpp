@@ -1,18 +1,18 @@
-// The program icon in the window's resources: every size rendered from the SVG (the PNGs that
+// The program icon in the program's resources: every size rendered from the SVG (the PNGs that
 // are also installed into the icon theme) must be there, or the desktop scales a wrong one.
 #include <QDir>
 #include <QImageReader>
 #include <QtTest>
 
-#include "ui/ProgramIdentity.h"
+#include "app/ProgramIdentity.h"
 
 class ProgramIdentityTest : public QObject {
     Q_OBJECT
 private slots:
     void iconHasEveryRenderedSize()
     {
-        const QString folder = QFINDTESTDATA("../../ui/icons/qenads.svg").section(QLatin1Char('/'), 0, -2);
-        QVERIFY2(!folder.isEmpty(), "ui/icons not found beside the tests");
+        const QString folder = QFINDTESTDATA("../../app/icons/qenads.svg").section(QLatin1Char('/'), 0, -2);
+        QVERIFY2(!folder.isEmpty(), "app/icons not found beside the tests");
         const QStringList rendered = QDir(folder).entryList({QStringLiteral("qenads-*.png")});
         QVERIFY(rendered.size() >= 6);
 

@@ -13,7 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "ui/SingleInstance.h"
+#include "app/SingleInstance.h"
 
 namespace {
 

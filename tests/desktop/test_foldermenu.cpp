@@ -13,10 +13,10 @@
 
 #include <sys/stat.h>
 
-#include "ModalAnswers.h"
-#include "TestFiles.h"
-#include "ui/FolderMenuEntry.h"
-#include "ui/ProgramIdentity.h"
+#include "desktop/DesktopFileId.h"
+#include "desktop/FolderMenuEntry.h"
+#include "tests/support/ModalAnswers.h"
+#include "tests/support/TestFiles.h"
 #include "ui/Unit1.h"
 
 namespace {

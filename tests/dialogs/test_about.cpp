@@ -9,9 +9,9 @@
 
 #include <sys/stat.h>
 
-#include "ModalAnswers.h"
-#include "TestFiles.h"
-#include "ui/About.h"
+#include "dialogs/About.h"
+#include "tests/support/ModalAnswers.h"
+#include "tests/support/TestFiles.h"
 #include "ui/Unit1.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/ResultExport.h"
+#include "ui/results/ResultExport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "desktop/EngineText.h"
 #include "dialogs/Dialog.h"
 #include "engine/FileOrigin.h"
 #include "engine/mfsADS.h"
@@ -16,7 +17,6 @@
 #include "report/EntryCsv.h"
 #include "report/EntryJson.h"
 #include "ui/DisabledWindow.h"
-#include "ui/EngineText.h"
 #include "ui/SaveFileDialog.h"
 
 namespace {

@@ -1,8 +1,7 @@
-#include "ui/ResultModel.h"
+#include "ui/results/ResultModel.h"
 
-#include "engine/mfsADS.h"
+#include "desktop/EngineText.h"
 #include "tools/qenTools.h"
-#include "ui/EngineText.h"
 
 namespace {
 
@@ -24,10 +23,12 @@ ResultModel::ResultModel(QObject* parent)
     : QAbstractTableModel(parent), fileCaption_(QStringLiteral("Dateien"))
 {}
 
-void ResultModel::setStore(Tmfs* store)
+ResultModel::~ResultModel() = default;
+
+void ResultModel::setStore(std::unique_ptr<Tmfs> store)
 {
     beginResetModel();
-    store_ = store;
+    store_ = std::move(store);
     rows_ = 0;
     endResetModel();
 }

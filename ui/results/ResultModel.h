@@ -3,6 +3,8 @@
 // of a million entries costs nothing here; the size and attribute texts are made in the store on
 // first display. The row count is set explicitly (after a search, a clearing, a sort), like a
 // virtual list view's item count, because the store grows behind the model's back during a scan.
+// The model owns the store: whoever replaces or drops it does so here, and nothing else can leave
+// the model reading a store that is gone.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -10,9 +12,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-class Tmfs;
+#include "engine/mfsADS.h"
 
 class ResultModel : public QAbstractTableModel {
     Q_OBJECT
@@ -20,10 +23,12 @@ public:
     enum Column { ColName, ColDate, ColSize, ColAttributes, ColStreams, ColumnCount };
 
     explicit ResultModel(QObject* parent = nullptr);
+    ~ResultModel() override;
 
-    // The store the rows come from; null detaches the model (no rows, no more store access).
-    void setStore(Tmfs* store);
-    Tmfs* store() const { return store_; }
+    // The store the rows come from, taken over and shown without rows; the one before goes. Null
+    // leaves the model without a store (no rows, no more store access).
+    void setStore(std::unique_ptr<Tmfs> store);
+    Tmfs* store() const { return store_.get(); }
     // The number of rows shown; at most the store's entry count.
     void setRowCount(int rows);
 
@@ -55,7 +60,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    Tmfs* store_ = nullptr;
+    std::unique_ptr<Tmfs> store_;
     int rows_ = 0;
     QString fileCaption_;
     QIcon folderIcon_;

@@ -1,4 +1,4 @@
-#include "ui/ResultView.h"
+#include "ui/results/ResultView.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -7,7 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
-#include "ui/ResultModel.h"
+#include "ui/results/ResultModel.h"
 
 namespace {
 

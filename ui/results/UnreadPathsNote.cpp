@@ -1,4 +1,4 @@
-#include "ui/UnreadPathsNote.h"
+#include "ui/results/UnreadPathsNote.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
+#include "desktop/EngineText.h"
 #include "tools/qenTools.h"
-#include "ui/EngineText.h"
 
 namespace {
 

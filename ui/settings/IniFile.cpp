@@ -1,11 +1,11 @@
-#include "ui/IniFile.h"
+#include "ui/settings/IniFile.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include "desktop/EngineText.h"
 #include "platform/RegularFile.h"
-#include "ui/EngineText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/WindowSettings.h"
+#include "ui/settings/WindowSettings.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <utility>
 
+#include "desktop/EngineText.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramInfo.h"
 #include "tools/qenTools.h"
-#include "ui/EngineText.h"
-#include "ui/IniFile.h"
+#include "ui/settings/IniFile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/OriginView.h"
+#include "ui/streams/OriginView.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

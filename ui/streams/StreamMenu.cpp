@@ -1,4 +1,4 @@
-#include "ui/StreamMenu.h"
+#include "ui/streams/StreamMenu.h"
 
 #include <QAction>
 #include <QDir>
@@ -6,13 +6,13 @@
 #include <QListWidget>
 #include <QMenu>
 
+#include "desktop/EngineText.h"
 #include "dialogs/Dialog.h"
 #include "engine/StreamActions.h"
 #include "tools/qenTools.h"
 #include "ui/BusyWindow.h"
-#include "ui/EngineText.h"
-#include "ui/ResultModel.h"
 #include "ui/SaveFileDialog.h"
+#include "ui/results/ResultModel.h"
 
 namespace {
 

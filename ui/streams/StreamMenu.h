@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/StreamLine.h"
+#include "ui/streams/StreamLine.h"
 
 class QAction;
 class QListWidget;

@@ -1,4 +1,4 @@
-#include "ui/StreamPaneLayout.h"
+#include "ui/streams/StreamPaneLayout.h"
 
 #include <QScrollBar>
 

@@ -15,14 +15,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "ModalAnswers.h"
-#include "SearchedWindow.h"
-#include "TestFiles.h"
 #include "engine/mfsADS.h"
 #include "tests/support/MiniJson.h"
-#include "ui/ResultModel.h"
+#include "tests/support/ModalAnswers.h"
+#include "tests/support/TestFiles.h"
+#include "tests/ui/SearchedWindow.h"
 #include "ui/ShellTree.h"
 #include "ui/Unit1.h"
+#include "ui/results/ResultModel.h"
 
 namespace {
 

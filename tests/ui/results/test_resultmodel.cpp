@@ -2,13 +2,14 @@
 // direction rules, finding by typed prefix, and a store of a million entries.
 #include <QtTest>
 
+#include <memory>
 #include <numeric>
 #include <random>
 
 #include "engine/TextCompare.h"
 #include "engine/mfsADS.h"
-#include "ui/ResultModel.h"
 #include "ui/Unit1.h"
+#include "ui/results/ResultModel.h"
 
 namespace {
 
@@ -54,14 +55,15 @@ private slots:
 
 void TestResultModel::rowTexts()
 {
-    Tmfs store;
+    auto owned = std::make_unique<Tmfs>();
+    Tmfs& store = *owned;
     store.Add(entry("/data/report.pdf", 1234567));
     store.Add(entry("/data/folder/", 0, true, {stream("A", 1), stream("B", 0)}));
     ResultModel model;
     QPixmap folderImage(16, 16);
     folderImage.fill(Qt::yellow);
     model.setFolderIcon(QIcon(folderImage));
-    model.setStore(&store);
+    model.setStore(std::move(owned));
     QCOMPARE(model.rowCount(), 0);  // rows appear only when the count is set
     model.setRowCount(2);
 
@@ -94,12 +96,13 @@ void TestResultModel::rowTexts()
 
 void TestResultModel::sortDirectionRules()
 {
-    Tmfs store;
+    auto owned = std::make_unique<Tmfs>();
+    Tmfs& store = *owned;
     store.Add(entry("/b", 30));
     store.Add(entry("/a", 10));
     store.Add(entry("/c", 20));
     ResultModel model;
-    model.setStore(&store);
+    model.setStore(std::move(owned));
     model.setRowCount(3);
 
     // The start state counts as an ascending sort by name: the first click on it descends.
@@ -138,11 +141,12 @@ void TestResultModel::findByPrefix()
     QFETCH(QString, typed);
     QFETCH(int, start);
     QFETCH(int, expected);
-    Tmfs store;
+    auto owned = std::make_unique<Tmfs>();
+    Tmfs& store = *owned;
     for (const char* name : {"/data/Alpha", "/data/beta", "/data/ALPHABET", "/data/äpfel"})
         store.Add(entry(name));
     ResultModel model;
-    model.setStore(&store);
+    model.setStore(std::move(owned));
     model.setRowCount(store.Count());
     QCOMPARE(model.findRowByPrefix(typed, start), expected);
 }
@@ -153,14 +157,15 @@ void TestResultModel::millionEntries()
     std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
     std::shuffle(order.begin(), order.end(), std::mt19937(42));
-    Tmfs store;
+    auto owned = std::make_unique<Tmfs>();
+    Tmfs& store = *owned;
     for (int n : order) {
         char name[40];
         std::snprintf(name, sizeof name, "/data/dir%03d/file%07d.bin", n % 1000, n);
         store.Add(entry(name, n));
     }
     ResultModel model;
-    model.setStore(&store);
+    model.setStore(std::move(owned));
     model.setRowCount(count);
     QCOMPARE(model.rowCount(), count);
 

@@ -2,7 +2,7 @@
 // line break (none written may), and what is read is written and read again unchanged.
 #include <QtTest>
 
-#include "ui/IniFile.h"
+#include "ui/settings/IniFile.h"
 
 class IniFileTest : public QObject {
     Q_OBJECT

@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ui/IniFile.h"
-#include "ui/WindowSettings.h"
+#include "ui/settings/IniFile.h"
+#include "ui/settings/WindowSettings.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include "SearchedWindow.h"
-#include "TestFiles.h"
 #include "hexdump/HexDump.h"
-#include "ui/OriginView.h"
-#include "ui/ResultModel.h"
+#include "tests/support/TestFiles.h"
+#include "tests/ui/SearchedWindow.h"
 #include "ui/ShellTree.h"
-#include "ui/StreamPaneLayout.h"
 #include "ui/Unit1.h"
+#include "ui/results/ResultModel.h"
+#include "ui/streams/OriginView.h"
+#include "ui/streams/StreamPaneLayout.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
-#include "ModalAnswers.h"
-#include "SearchedWindow.h"
-#include "TestFiles.h"
 #include "engine/mfsADS.h"
-#include "ui/ResultModel.h"
+#include "tests/support/ModalAnswers.h"
+#include "tests/support/TestFiles.h"
+#include "tests/ui/SearchedWindow.h"
 #include "ui/ShellTree.h"
-#include "ui/StreamMenu.h"
 #include "ui/Unit1.h"
+#include "ui/results/ResultModel.h"
+#include "ui/streams/StreamMenu.h"
 
 namespace {
 

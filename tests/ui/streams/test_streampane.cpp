@@ -14,9 +14,9 @@
 #include "platform/NamedStream.h"
 #include "tests/support/NtfsVolume.h"
 #include "tests/support/SambaValues.h"
-#include "ui/ResultModel.h"
 #include "ui/ShellTree.h"
 #include "ui/Unit1.h"
+#include "ui/results/ResultModel.h"
 
 class TestStreamPane : public QObject {
     Q_OBJECT
