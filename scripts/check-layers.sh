@@ -25,14 +25,15 @@ includes() { grep -rnE "^\s*#\s*include\s*$2" "$1" --include='*.h' --include='*.
 for dir in "${!may[@]}"; do
     [ -d "$dir" ] || continue
     while IFS= read -r hit; do
-        target=$(sed -E 's/.*"([a-z]+)\/.*/\1/' <<<"$hit")
+        [[ $hit =~ \"([a-z]+)/ ]] && target=${BASH_REMATCH[1]}
         [[ " ${may[$dir]} " == *" $target "* ]] || { echo "$hit: $dir/ may not include $target/"; status=1; }
     done < <(includes "$dir" '"[a-z]+/')
     if [[ " $qtFree " == *" $dir "* ]]; then
         while IFS= read -r hit; do echo "$hit: $dir/ builds without Qt"; status=1; done < <(includes "$dir" '<Q')
     fi
     while IFS= read -r hit; do
-        [ -n "${osAllowed[$dir]}" ] && grep -qE "<(${osAllowed[$dir]})" <<<"$hit" && continue
+        allowed="<(${osAllowed[$dir]:-^})"  # ^ here matches nothing: no header allowed
+        [[ $hit =~ $allowed ]] && continue
         echo "$hit: only platform/ reaches the operating system"
         status=1
     done < <(includes "$dir" "<($osHeaders)")
