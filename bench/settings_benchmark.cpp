@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "ui/IniFile.h"
+#include "ui/settings/IniFile.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <QString>
 
-#include "ui/IniFile.h"
+#include "ui/settings/IniFile.h"
 
 namespace {
 

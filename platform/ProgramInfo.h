@@ -1,4 +1,4 @@
-// What the program knows of itself: its file and its version.
+// What the program knows of itself: its file, its version and, on POSIX, the user it runs for.
 #pragma once
 
 #include <array>
@@ -14,5 +14,10 @@ std::string programFilePath();
 // The four numbers of the program's file version (major, minor, release, build): from the
 // version resource on Windows, from the build's version elsewhere. False when there is none.
 bool programFileVersion(std::array<uint16_t, 4>& version);
+
+#ifndef _WIN32
+// The real user id of the process.
+unsigned long userId();
+#endif
 
 }  // namespace platform

@@ -26,4 +26,4 @@ if [ -z "$folder" ]; then
     setfattr -n user.Ordnerstream -v 'a stream on a folder' "$folder/Projekte"
     echo "Demo tree: $folder (press Alt+S in the window to search it)"
 fi
-exec build/ui/qenADS "$folder"
+exec build/app/qenADS "$folder"

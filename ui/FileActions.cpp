@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "desktop/Desktop.h"
+#include "desktop/EngineText.h"
 #include "dialogs/Dialog.h"
 #include "engine/StreamActions.h"
 #include "engine/ZoneIdentifier.h"
@@ -17,10 +19,8 @@
 #include "platform/FileSystem.h"
 #include "tools/qenTools.h"
 #include "ui/BusyWindow.h"
-#include "ui/Desktop.h"
-#include "ui/EngineText.h"
-#include "ui/ResultModel.h"
-#include "ui/ResultView.h"
+#include "ui/results/ResultModel.h"
+#include "ui/results/ResultView.h"
 
 namespace {
 
@@ -62,6 +62,17 @@ FileActions::FileActions(QWidget* window, ResultView* list, ResultModel* model, 
     iMarkAll = PopupMenu1->addAction(QStringLiteral("Alle markieren"));
     iDeleteFile =
         PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/zone.png")), QStringLiteral("Dateien löschen"));
+    connect(iExplore, &QAction::triggered, this, &FileActions::reveal);
+    connect(iOPenStd, &QAction::triggered, this, &FileActions::openWithProgram);
+    connect(iProp, &QAction::triggered, this, &FileActions::showProperties);
+    connect(iMarkAll, &QAction::triggered, this, &FileActions::markAll);
+    connect(iDeleteFile, &QAction::triggered, this, &FileActions::deleteFiles);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &FileActions::updateMenu);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(list_->viewport()->mapToGlobal(at)); });
+    connect(list, &QAbstractItemView::doubleClicked, this, &FileActions::openWithProgram);
+    list->OnKeyDown = [this](QKeyEvent* event) { return lv1KeyDown(event); };
     // A pop-up menu is a window of its own, from which hints do not reach the window's status bar
     // by themselves.
     connect(PopupMenu1, &QMenu::hovered, this, [this](QAction* item) { item->showStatusText(window_); });
@@ -264,7 +275,7 @@ void FileActions::updateMenu()
     iMarkAll->setEnabled(true);
 }
 
-bool FileActions::listKey(QKeyEvent* event)
+bool FileActions::lv1KeyDown(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_A && modifiers == Qt::ControlModifier) {

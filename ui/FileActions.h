@@ -1,7 +1,8 @@
 // The actions on the selected rows of the result list: removing their Zone.Identifier streams,
 // deleting their files to the trash, opening a file with its program, showing its properties or
-// its place in the file manager, and marking every row; the list's pop-up menu that offers them
-// and the keys that reach them. The window's handlers call in here.
+// its place in the file manager, and marking every row. The unit makes the list's pop-up menu
+// that offers them and wires it, the list's double click and its own keys to them; the window's
+// handlers of the same commands (tool bar, Delete key, tests) call in here.
 #pragma once
 
 #include <QObject>
@@ -24,7 +25,7 @@ class FileActions : public QObject {
 public:
     FileActions(QWidget* window, ResultView* list, ResultModel* model, Desktop& desktop);
 
-    // The pop-up menu of the result list and its items; their clicks are the window's to connect.
+    // The pop-up menu of the result list and its items.
     QMenu* PopupMenu1 = nullptr;
     QAction* iExplore = nullptr;
     QAction* iOPenStd = nullptr;
@@ -54,7 +55,7 @@ public:
     // Enables the pop-up items for the selection; the hint of iOPenStd names the program.
     void updateMenu();
     // The list's own keys: Ctrl+A (Ctrl alone) marks all rows, Esc none. True when handled.
-    bool listKey(QKeyEvent* event);
+    bool lv1KeyDown(QKeyEvent* event);
 
 signals:
     // Entries' streams were read again after a removal: the stream pane shows them anew.

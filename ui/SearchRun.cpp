@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "desktop/EngineText.h"
 #include "engine/mfsADS.h"
 #include "platform/FileSystem.h"
 #include "ui/DisabledWindow.h"
-#include "ui/EngineText.h"
 #include "ui/progress.h"
 
 QString SearchRun::folderProblem(const std::string& folder)

@@ -8,7 +8,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
-#include "ui/EngineText.h"
+#include "desktop/EngineText.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 // The main window: the folder tree on the left, the tool bar, the result list over the result
-// store, and below it the stream pane (the selected entry's streams and a hex dump of one of
-// them, with the origin of a download beside it). Its handlers carry the commands; the search run
-// (SearchRun), the actions on the selected rows (FileActions) and on one stream (StreamMenu), the
-// export (ResultExport), the desktop's services (Desktop) and the About box (About) have units of
-// their own.
+// store, and below it the stream pane (StreamPane). Its handlers carry the commands; the search
+// run (SearchRun), the actions on the selected rows (FileActions), the stream pane, the export
+// (ResultExport), the desktop's services (Desktop) and the About box have units of their own.
+// The class is spread over files by concern: Unit1.cpp (lifetime, keys, the commands),
+// Unit1Layout.cpp (building the window) and Unit1Settings.cpp (the settings file).
 #pragma once
 
 #include <QMainWindow>
 #include <QStringList>
 
 #include <memory>
-#include <string>
 
-#include "ui/ResultExport.h"
-#include "ui/ResultView.h"
 #include "ui/SearchRun.h"
+#include "ui/results/ResultExport.h"
+#include "ui/results/ResultView.h"
+#include "ui/streams/StreamPane.h"
 
 class Desktop;
 class FileActions;
@@ -33,7 +33,6 @@ class TFormProgress;
 class THexDump;
 class Tmfs;
 class UnreadPathsNote;
-struct TStreamRecord;
 
 class TfrmQuarvent : public QMainWindow {
     Q_OBJECT
@@ -63,18 +62,19 @@ public:
 
     bool Searching() const { return search_.Searching(); }
     TFormProgress* SearchProgress() const { return search_.SearchProgress(); }
-    Tmfs* store() const { return mfs1.get(); }
+    // The result store `mfs1`; the model owns it.
+    Tmfs* store() const;
     ResultModel* model() const { return model_; }
     ResultView* resultList() const { return lv1; }
-    QListWidget* streamList() const { return ListBox1; }
-    THexDump* hexDump() const { return HexDump1; }
-    OriginView* originView() const { return OriginView1; }
+    QListWidget* streamList() const { return pnl2->streamList(); }
+    THexDump* hexDump() const { return pnl2->hexDump(); }
+    OriginView* originView() const { return pnl2->originView(); }
     ShellTree* folderTree() const { return JamShellTree1; }
     QAction* sidecarsOption() const { return iSidecars; }
     QWidget* folderPanel() const { return pnl1; }
     QWidget* lowerPane() const { return pnl2; }
     FileActions* fileActions() const { return actions_; }
-    StreamMenu* streamMenu() const { return streamMenu_; }
+    StreamMenu* streamMenu() const { return pnl2->streamMenu(); }
     UnreadPathsNote* failedFolders() const { return failedFolders_; }
     UnreadPathsNote* incompleteLists() const { return incompleteLists_; }
 
@@ -89,28 +89,19 @@ private:
     void FormCreate(const QStringList& arguments);
     void saveSettings();
     bool FormShortCut(QKeyEvent* event);
-    bool lv1KeyDown(QKeyEvent* event);
     void setHint(QWidget* widget, const QString& hint);
 
+    // Shows the streams of the row selected last in the stream pane.
     void lv1SelectItem(const QItemSelection& selected);
-    void ListBox1Click();
-    // The stream lines of the entry at `row`, and its first stream when that may hold bytes.
-    void showEntryStreams(int row);
-    // The stream by the name it was listed under (TStreamRecord::PlatformName), with the origin
-    // it tells when it is an origin mark; why not where it cannot be read whole.
-    void showStream(const std::string& objectPath, const TStreamRecord& stream);
-    void clearStreamView();
     void iProgrammPopup();
 
     void iExpandClick();
     void iShowFilesClick();
     void iShowExplClick();
 
-    std::unique_ptr<Tmfs> mfs1;
     ResultModel* model_ = nullptr;
     std::unique_ptr<Desktop> desktop_;
     FileActions* actions_ = nullptr;
-    StreamMenu* streamMenu_ = nullptr;
 
     QStatusBar* sb1 = nullptr;
     UnreadPathsNote* failedFolders_ = nullptr;
@@ -125,11 +116,7 @@ private:
     QAction* ToolButton3 = nullptr;  // "Zone Identifier entfernen"
     ResultView* lv1 = nullptr;
     QSplitter* Splitter2 = nullptr;
-    QWidget* pnl2 = nullptr;
-    QListWidget* ListBox1 = nullptr;
-    QWidget* pnl3 = nullptr;
-    THexDump* HexDump1 = nullptr;
-    OriginView* OriginView1 = nullptr;
+    StreamPane* pnl2 = nullptr;
 
     QAction* iExport = nullptr;
     QAction* iExplorer = nullptr;

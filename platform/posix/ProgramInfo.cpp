@@ -55,4 +55,6 @@ bool programFileVersion(std::array<uint16_t, 4>& version)
     return true;
 }
 
+unsigned long userId() { return getuid(); }
+
 }  // namespace platform

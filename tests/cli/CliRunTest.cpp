@@ -17,8 +17,8 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <random>
 #include <optional>
+#include <random>
 #include <regex>
 #include <set>
 #include <string>

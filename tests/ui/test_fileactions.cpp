@@ -23,15 +23,15 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "ModalAnswers.h"
-#include "SearchedWindow.h"
-#include "TestFiles.h"
 #include "engine/mfsADS.h"
+#include "tests/support/ModalAnswers.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/Unprivileged.h"
+#include "tests/ui/SearchedWindow.h"
 #include "ui/FileActions.h"
-#include "ui/ResultModel.h"
 #include "ui/ShellTree.h"
 #include "ui/Unit1.h"
+#include "ui/results/ResultModel.h"
 
 namespace {
 

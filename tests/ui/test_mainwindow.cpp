@@ -16,21 +16,21 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
-#include "ModalAnswers.h"
-#include "TestFiles.h"
 #include "dialogs/Dialog.h"
 #include "engine/TextCompare.h"
 #include "engine/mfsADS.h"
 #include "hexdump/HexDump.h"
 #include "tests/support/LongAttributeList.h"
+#include "tests/support/ModalAnswers.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/Unprivileged.h"
-#include "ui/IniFile.h"
-#include "ui/ResultModel.h"
 #include "ui/ShellTree.h"
 #include "ui/Unit1.h"
-#include "ui/UnreadPathsNote.h"
-#include "ui/WindowSettings.h"
 #include "ui/progress.h"
+#include "ui/results/ResultModel.h"
+#include "ui/results/UnreadPathsNote.h"
+#include "ui/settings/IniFile.h"
+#include "ui/settings/WindowSettings.h"
 
 namespace {
 

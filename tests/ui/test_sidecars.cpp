@@ -7,15 +7,15 @@
 #include <QListWidget>
 #include <QTableView>
 
-#include "TestFiles.h"
 #include "engine/mfsADS.h"
 #include "hexdump/HexDump.h"
-#include "ui/IniFile.h"
-#include "ui/OriginView.h"
-#include "ui/ResultModel.h"
+#include "tests/support/TestFiles.h"
 #include "ui/ShellTree.h"
 #include "ui/Unit1.h"
-#include "ui/WindowSettings.h"
+#include "ui/results/ResultModel.h"
+#include "ui/settings/IniFile.h"
+#include "ui/settings/WindowSettings.h"
+#include "ui/streams/OriginView.h"
 
 class TestSidecars : public QObject {
     Q_OBJECT

@@ -1,0 +1,23 @@
+// The single-instance guard on Windows: the named mutex and guard window of
+// platform::InstanceGuard, whose activation brings the main window forward.
+#include "app/SingleInstance.h"
+
+#include "platform/InstanceGuard.h"
+
+struct SingleInstance::Impl {
+    explicit Impl(const QString& name) : guard(name.toStdString()) {}
+    platform::InstanceGuard guard;
+};
+
+SingleInstance::SingleInstance(const QString& Name, QObject* parent)
+    : QObject(parent), d(std::make_unique<Impl>(Name))
+{}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::AlreadyRunning()
+{
+    // The guard calls back from inside the window procedure; the signal leaves it first.
+    return d->guard.alreadyRunning(
+        [this] { QMetaObject::invokeMethod(this, &SingleInstance::raiseRequested, Qt::QueuedConnection); });
+}

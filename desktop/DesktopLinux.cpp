@@ -1,0 +1,148 @@
+// The desktop's services on Linux: the freedesktop trash (the home trash, or a volume's own
+// .Trash-UID folder, so that files on a USB stick or an NTFS volume can be restored there too),
+// the default application from the MIME associations, started through GIO (as is the browser),
+// and the file manager through its D-Bus interface org.freedesktop.FileManager1.
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDesktopServices>
+#include <QFile>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+#include "desktop/DefaultApplication.h"
+#include "desktop/Desktop.h"
+#include "desktop/EngineText.h"
+#include "desktop/FolderMenuEntry.h"
+#include "platform/FileSystem.h"
+#include "platform/Trash.h"
+
+namespace {
+
+const QString NoFileManager =
+    QStringLiteral("Es antwortet kein Dateimanager (org.freedesktop.FileManager1 auf dem Sitzungsbus)");
+
+// Long enough for a file manager that D-Bus first has to start.
+constexpr int FileManagerTimeoutMs = 10000;
+
+// The file URL of a path, made from its bytes (a name that is not UTF-8 stays what it is), with
+// what a URL's path may hold as it is.
+QUrl fileUrl(const std::string& path)
+{
+    return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/!$&'()*+,;=:@"));
+}
+
+// Calls a method of the file manager with the one file; `answered` tells whether one carried it
+// out. Nothing runs once `owner` is gone.
+void callFileManager(const QString& method, const std::string& path, QWidget* owner,
+                     std::function<void(bool answered)> answered)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        answered(false);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), method);
+    call << QStringList{QString::fromLatin1(fileUrl(path).toEncoded())} << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, FileManagerTimeoutMs), owner);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, owner,
+                     [watcher, answered = std::move(answered)] {
+                         watcher->deleteLater();
+                         answered(!watcher->isError());
+                     });
+}
+
+class LinuxDesktop final : public Desktop {
+public:
+    TrashResult moveToTrash(const std::vector<platform::ObjectBeneath>& objects, const QString&,
+                            QWidget*) override
+    {
+        const std::string homeTrash =
+            QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                              + "/Trash")
+                .toStdString();
+        TrashResult result;
+        int failed = 0;
+        for (const platform::ObjectBeneath& object : objects) {
+            std::string error;
+            if (platform::moveToFreedesktopTrash(object, homeTrash, error) != platform::TrashOutcome::Failed)
+                continue;
+            if (failed++ == 0)
+                result.error = fromEngineText(error);
+        }
+        if (failed > 1)
+            result.error += QStringLiteral("\n(und %1 weitere)").arg(failed - 1);
+        // Each one moved, or gone before: none is left.
+        result.complete = failed == 0;
+        return result;
+    }
+
+    QString associatedProgram(const std::string& path) override
+    {
+        return QString::fromStdString(defaultApplicationName(path));
+    }
+
+    bool openWithAssociatedProgram(const std::string& path) override
+    {
+        std::string ignored;
+        return launchDefaultApplication(path, ignored);
+    }
+
+    bool openWebAddress(const QString& address, QString& error) override
+    {
+        std::string reason;
+        if (launchDefaultForUri(address.toStdString(), reason))
+            return true;
+        error = QString::fromStdString(reason);
+        return false;
+    }
+
+    void showProperties(const std::string& path, QWidget* owner, Failed failed) override
+    {
+        callFileManager(QStringLiteral("ShowItemProperties"), path, owner,
+                        [failed = std::move(failed)](bool answered) {
+                            if (!answered)
+                                failed(NoFileManager);
+                        });
+    }
+
+    void reveal(const std::string& path, QWidget* owner, Failed failed) override
+    {
+        callFileManager(QStringLiteral("ShowItems"), path, owner,
+                        [object = path, failed = std::move(failed)](bool answered) {
+                            if (answered)
+                                return;
+                            // No file manager that selects: open the folder that holds it.
+                            const size_t cut = object.find_last_of(platform::PathSeparator);
+                            const std::string folder = cut == 0 ? "/" : object.substr(0, cut);
+                            if (cut == std::string::npos || !QDesktopServices::openUrl(fileUrl(folder)))
+                                failed(NoFileManager
+                                       + QStringLiteral(", und der Ordner lässt sich nicht öffnen"));
+                        });
+    }
+
+    bool folderMenuEntryExists() override { return FolderMenuEntry::exists(); }
+
+    bool setFolderMenuEntry(bool present, const std::string& programPath, QString& error) override
+    {
+        if (!present)
+            return FolderMenuEntry::remove(error);
+        // A desktop entry is UTF-8 text: a program path of other bytes cannot be written into one.
+        const QString program = fromEngineText(programPath);
+        if (program.toUtf8().toStdString() != programPath) {
+            error = QStringLiteral("Der Pfad des Programms ist kein UTF-8: ") + program;
+            return false;
+        }
+        return FolderMenuEntry::add(program, error);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Desktop> makeDesktop() { return std::make_unique<LinuxDesktop>(); }

@@ -1,0 +1,206 @@
+// The result list's model over a store filled by hand: row texts and their lazy parts, the sort
+// direction rules, finding by typed prefix, and a store of a million entries.
+#include <QtTest>
+
+#include <memory>
+#include <numeric>
+#include <random>
+
+#include "engine/TextCompare.h"
+#include "engine/mfsADS.h"
+#include "ui/Unit1.h"
+#include "ui/results/ResultModel.h"
+
+namespace {
+
+TStreamRecord stream(const std::string& name, int64_t size)
+{
+    TStreamRecord rec;
+    rec.StreamId = BackupAlternateData;
+    rec.Size = size;
+    rec.RawName = ":" + name + ":$DATA";
+    rec.Name = name;
+    rec.TypeName = StreamTypeName(BackupAlternateData);
+    return rec;
+}
+
+std::unique_ptr<TFileObject> entry(const std::string& name, int64_t size = 0, bool folder = false,
+                                   std::vector<TStreamRecord> streams = {stream("Zone.Identifier", 26)})
+{
+    auto e =
+        std::make_unique<TFileObject>("01.02.2024 10:20", 45323.43, size, name, folder, folder ? 0x10 : 0x20);
+    e->Streams = std::move(streams);
+    return e;
+}
+
+QStringList names(const Tmfs& store)
+{
+    QStringList list;
+    for (int i = 0; i < store.Count(); ++i)
+        list << QString::fromStdString(store[i].FileName);
+    return list;
+}
+
+}  // namespace
+
+class TestResultModel : public QObject {
+    Q_OBJECT
+private slots:
+    void rowTexts();
+    void sortDirectionRules();
+    void findByPrefix_data();
+    void findByPrefix();
+    void millionEntries();
+};
+
+void TestResultModel::rowTexts()
+{
+    auto owned = std::make_unique<Tmfs>();
+    Tmfs& store = *owned;
+    store.Add(entry("/data/report.pdf", 1234567));
+    store.Add(entry("/data/folder/", 0, true, {stream("A", 1), stream("B", 0)}));
+    ResultModel model;
+    QPixmap folderImage(16, 16);
+    folderImage.fill(Qt::yellow);
+    model.setFolderIcon(QIcon(folderImage));
+    model.setStore(std::move(owned));
+    QCOMPARE(model.rowCount(), 0);  // rows appear only when the count is set
+    model.setRowCount(2);
+
+    // Size and attribute texts are made when a row is first shown, and kept.
+    QVERIFY(store[0].SizeText.empty());
+    QVERIFY(store[0].AttrText.empty());
+    const auto text = [&](int row, int column) { return model.index(row, column).data().toString(); };
+    QCOMPARE(text(0, ResultModel::ColName), QStringLiteral("/data/report.pdf"));
+    QCOMPARE(text(0, ResultModel::ColDate), QStringLiteral("01.02.2024 10:20"));
+    QCOMPARE(text(0, ResultModel::ColSize), QStringLiteral("1.234.567"));
+    QCOMPARE(text(0, ResultModel::ColAttributes), QStringLiteral("a-----  "));
+    QCOMPARE(text(0, ResultModel::ColStreams), QStringLiteral("Zone.Identifier (26)"));
+    QCOMPARE(store[0].SizeText.str(), std::string("1.234.567"));
+    QVERIFY(store[1].SizeText.empty());
+
+    QCOMPARE(text(1, ResultModel::ColStreams), QStringLiteral("A (1) B (0)"));
+    QCOMPARE(text(1, ResultModel::ColSize), QStringLiteral("0"));
+    QVERIFY(!model.index(1, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(model.index(0, 0).data(Qt::DecorationRole).isNull());
+    QVERIFY(!model.index(2, 0).data().isValid());
+
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien"));  // as designed
+    QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Größe"));
+
+    // Detached from the store, the model shows nothing and reads nothing.
+    model.setStore(nullptr);
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(!model.index(0, 0).data().isValid());
+}
+
+void TestResultModel::sortDirectionRules()
+{
+    auto owned = std::make_unique<Tmfs>();
+    Tmfs& store = *owned;
+    store.Add(entry("/b", 30));
+    store.Add(entry("/a", 10));
+    store.Add(entry("/c", 20));
+    ResultModel model;
+    model.setStore(std::move(owned));
+    model.setRowCount(3);
+
+    // The start state counts as an ascending sort by name: the first click on it descends.
+    model.sortByColumn(ResultModel::ColName);
+    QCOMPARE(names(store), (QStringList{"/c", "/b", "/a"}));
+    model.sortByColumn(ResultModel::ColName);
+    QCOMPARE(names(store), (QStringList{"/a", "/b", "/c"}));
+    model.sortByColumn(ResultModel::ColSize);
+    QCOMPARE(names(store), (QStringList{"/a", "/c", "/b"}));
+    QVERIFY(model.SortAscending());
+    model.sortByColumn(ResultModel::ColSize);
+    QCOMPARE(names(store), (QStringList{"/b", "/c", "/a"}));
+    QCOMPARE(model.LastSortColumn(), int(ResultModel::ColSize));
+    QCOMPARE(model.rowCount(), 3);
+}
+
+void TestResultModel::findByPrefix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("expected");
+    // rows: 0 /data/Alpha, 1 /data/beta, 2 /data/ALPHABET, 3 /data/äpfel
+    QTest::newRow("case of a-z ignored") << "/DATA/BETA" << 0 << 1;
+    QTest::newRow("from the start row on") << "/data/alpha" << 1 << 2;
+    QTest::newRow("start row itself") << "/data/alpha" << 2 << 2;
+    QTest::newRow("wraps to row 0") << "/data/alpha" << 3 << 0;
+    QTest::newRow("start past the end") << "/data/be" << 9 << 1;
+    QTest::newRow("only a-z upper-cased") << "/data/Äpfel" << 0 << -1;
+    QTest::newRow("same non-ASCII text") << "/data/äp" << 0 << 3;
+    QTest::newRow("no match") << "/other" << 0 << -1;
+    QTest::newRow("longer than every name") << "/data/alphabetical" << 0 << -1;
+}
+
+void TestResultModel::findByPrefix()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, start);
+    QFETCH(int, expected);
+    auto owned = std::make_unique<Tmfs>();
+    Tmfs& store = *owned;
+    for (const char* name : {"/data/Alpha", "/data/beta", "/data/ALPHABET", "/data/äpfel"})
+        store.Add(entry(name));
+    ResultModel model;
+    model.setStore(std::move(owned));
+    model.setRowCount(store.Count());
+    QCOMPARE(model.findRowByPrefix(typed, start), expected);
+}
+
+void TestResultModel::millionEntries()
+{
+    constexpr int count = 1'000'000;
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(42));
+    auto owned = std::make_unique<Tmfs>();
+    Tmfs& store = *owned;
+    for (int n : order) {
+        char name[40];
+        std::snprintf(name, sizeof name, "/data/dir%03d/file%07d.bin", n % 1000, n);
+        store.Add(entry(name, n));
+    }
+    ResultModel model;
+    model.setStore(std::move(owned));
+    model.setRowCount(count);
+    QCOMPARE(model.rowCount(), count);
+
+    model.sortByColumn(ResultModel::ColName);  // descending
+    for (int i = 1; i < count; ++i)
+        QVERIFY2(CompareTextIgnoreCase(store[i - 1].FileName, store[i].FileName) >= 0,
+                 store[i].FileName.c_str());
+    QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("/data/dir999/file0999999.bin"));
+    QCOMPARE(model.index(count - 1, ResultModel::ColSize).data().toString(), QStringLiteral("0"));
+    QCOMPARE(model.index(0, ResultModel::ColSize).data().toString(), QStringLiteral("999.999"));
+    QVERIFY(store[count / 2].SizeText.empty());  // rows never shown cost no texts
+
+    QCOMPARE(model.findRowByPrefix(QStringLiteral("/DATA/DIR000/FILE0000000"), 0), count - 1);
+    QCOMPARE(model.findRowByPrefix(QStringLiteral("/nowhere"), 0), -1);
+
+    // In the result list: the last rows show, typing finds the last row, and the rows in
+    // between were never asked for their texts.
+    ResultView view;
+    view.setModel(&model);
+    view.resize(600, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.scrollToBottom();
+    QTest::qWait(20);
+    QVERIFY(!store[count - 1].SizeText.empty());
+    view.setCurrentIndex(model.index(0, 0));
+    // Each key searches a million rows; on a busy machine that may take longer than the pause
+    // after which typing starts a new search, which is not what this looks at.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(60000);
+    QTest::keyClicks(&view, QStringLiteral("/DATA/DIR000/FILE0000000"));
+    QApplication::setKeyboardInputInterval(interval);
+    QCOMPARE(view.currentIndex().row(), count - 1);
+    QVERIFY(store[count / 2].SizeText.empty());
+}
+
+QTEST_MAIN(TestResultModel)
+#include "test_resultmodel.moc"

@@ -1,0 +1,199 @@
+// Building the main window: its menu, tool bar, status bar and the splitters with the folder
+// tree, the result list and the stream pane.
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "desktop/Desktop.h"
+#include "dialogs/WhitePanel.h"
+#include "ui/FileActions.h"
+#include "ui/ShellTree.h"
+#include "ui/results/ResultModel.h"
+#include "ui/results/UnreadPathsNote.h"
+
+namespace {
+
+const QColor barColor(0xEF, 0xEB, 0xDE);
+
+}  // namespace
+
+void TfrmQuarvent::buildMenu()
+{
+    QMenu* iProgramm = menuBar()->addMenu(QStringLiteral("Programm"));
+    connect(iProgramm, &QMenu::aboutToShow, this, &TfrmQuarvent::iProgrammPopup);
+    iExplorer = iProgramm->addAction(QStringLiteral("In Explorer Menü einbinden"));
+    iExplorer->setCheckable(true);
+    connect(iExplorer, &QAction::triggered, this, &TfrmQuarvent::iExplorerClick);
+    iExpand = iProgramm->addAction(QStringLiteral("Ordner erweitern, wenn selektiert "));
+    iExpand->setStatusTip(QStringLiteral("Den aktuellen Order erweitern"));
+    iExpand->setCheckable(true);
+    connect(iExpand, &QAction::triggered, this, &TfrmQuarvent::iExpandClick);
+    iShowFiles = iProgramm->addAction(QStringLiteral("Ordner und Dateien anzeigen"));
+    iShowFiles->setStatusTip(QStringLiteral("Datein in der Ordneransicht anzeigen"));
+    iShowFiles->setCheckable(true);
+    connect(iShowFiles, &QAction::triggered, this, &TfrmQuarvent::iShowFilesClick);
+    iProgramm->addSeparator();
+    iSidecars = iProgramm->addAction(QStringLiteral("Begleitdateien einbeziehen"));
+    iSidecars->setStatusTip(QStringLiteral(
+        "Dateien NAME:Zone.Identifier, die Windows (WSL) neben NAME legt, bei der nächsten Suche als "
+        "Stream von NAME zeigen"));
+    iSidecars->setCheckable(true);
+#ifdef Q_OS_WIN
+    iSidecars->setVisible(false);  // a colon in a name names a stream there: no sidecar files
+#endif
+    iProgramm->addSeparator();
+    iExport = iProgramm->addAction(QStringLiteral("Ergebnisse exportieren \u2026"));
+    iExport->setStatusTip(
+        QStringLiteral("Die Liste, wie sie sortiert ist, als CSV oder JSON Lines speichern"));
+    connect(iExport, &QAction::triggered, this, &TfrmQuarvent::iExportClick);
+    iProgramm->addSeparator();
+    iClose = iProgramm->addAction(QStringLiteral("Beenden"));
+    iClose->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    connect(iClose, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* iAnsicht = menuBar()->addMenu(QStringLiteral("Ansicht"));
+    iShowExpl = iAnsicht->addAction(QStringLiteral("Dateimanager ein/ausblenden"));
+    iShowExpl->setShortcut(QKeySequence(Qt::Key_F2));
+    connect(iShowExpl, &QAction::triggered, this, &TfrmQuarvent::iShowExplClick);
+    iShowHint = iAnsicht->addAction(QStringLiteral("Hinweise am Mauszeiger"));
+    iShowHint->setCheckable(true);
+    iShowHint->setChecked(true);  // read by eventFilter
+
+    QMenu* iHelp = menuBar()->addMenu(QStringLiteral("Hilfe"));
+    iInfo = iHelp->addAction(QStringLiteral("Info vom Autor"));
+    connect(iInfo, &QAction::triggered, this, &TfrmQuarvent::iInfoClick);
+}
+
+QToolBar* TfrmQuarvent::buildToolBar(QWidget* parent)
+{
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setMinimumHeight(24);
+    bar->setStyleSheet(QStringLiteral("QToolBar#ToolBar1 { background: %1; border: none;"
+                                      " border-bottom: 1px solid #a0a0a0; padding: 1px; }")
+                           .arg(barColor.name()));
+
+    // The captions keep their "&": the tool buttons then underline the letter and take
+    // Alt+letter as their access key.
+    auto addButton = [&](const QString& caption, const QString& icon, const QString& hint) {
+        QAction* action = bar->addAction(QIcon(icon), caption);
+        action->setIconText(caption);
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+        return action;
+    };
+    ToolButton2 = addButton(QStringLiteral("&Suche starten  "), QStringLiteral(":/icons/search.png"),
+                            QStringLiteral("Suche beginnen"));
+    ToolButton1 = addButton(QStringLiteral("Ergebnisse &löschen  "), QStringLiteral(":/icons/clear.png"),
+                            QStringLiteral("Ergebnisse löschen"));
+    ToolButton3 = addButton(QStringLiteral("Zone Identifier &entfernen"), QStringLiteral(":/icons/zone.png"),
+                            QString());
+    connect(ToolButton2, &QAction::triggered, this, &TfrmQuarvent::Button1Click);
+    connect(ToolButton1, &QAction::triggered, this, &TfrmQuarvent::ToolButton1Click);
+    connect(ToolButton3, &QAction::triggered, this, &TfrmQuarvent::iADSDelClick);
+    return bar;
+}
+
+void TfrmQuarvent::setHint(QWidget* widget, const QString& hint)
+{
+    widget->setToolTip(hint);
+    widget->setStatusTip(hint);
+}
+
+void TfrmQuarvent::buildLayout()
+{
+    sb1 = statusBar();
+    sb1->setFixedHeight(19);
+    sb1->setStyleSheet(QStringLiteral("QStatusBar { background: %1; }").arg(barColor.name()));
+    failedFolders_ = new UnreadPathsNote(UnreadPathsNote::Folders, sb1);
+    sb1->addPermanentWidget(failedFolders_);
+    incompleteLists_ = new UnreadPathsNote(UnreadPathsNote::StreamLists, sb1);
+    sb1->addPermanentWidget(incompleteLists_);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setHandleWidth(5);
+    Splitter1->setChildrenCollapsible(false);
+    setCentralWidget(Splitter1);
+
+    pnl1 = new QWidget(Splitter1);
+    pnl1->setMinimumWidth(182);
+    auto* treeLayout = new QVBoxLayout(pnl1);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    JamShellTree1 = new ShellTree(pnl1);
+    setHint(JamShellTree1, QStringLiteral("Die Ordner Auswahl für die Suche"));
+    treeLayout->addWidget(JamShellTree1);
+
+    Panel1 = new QWidget(Splitter1);
+    makeWhite(Panel1);
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(1, 0, 3, 0);
+    panelLayout->setSpacing(0);
+    ToolBar1 = buildToolBar(Panel1);
+    panelLayout->addWidget(ToolBar1);
+
+    Splitter2 = new QSplitter(Qt::Vertical, Panel1);
+    Splitter2->setHandleWidth(6);
+    Splitter2->setChildrenCollapsible(false);
+    panelLayout->addWidget(Splitter2);
+
+    lv1 = new ResultView(Splitter2);
+    lv1->setModel(model_);
+    lv1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lv1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lv1->setShowGrid(true);
+    lv1->setWordWrap(false);
+    lv1->setTextElideMode(Qt::ElideMiddle);  // a long path keeps its file name in sight
+    lv1->setMinimumHeight(73);
+    lv1->setIconSize(QSize(16, 16));
+    lv1->verticalHeader()->hide();
+    lv1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    lv1->verticalHeader()->setDefaultSectionSize(std::max(18, lv1->fontMetrics().height() + 4));
+    // The selection stays as visible when the list loses the focus.
+    QPalette listPalette = lv1->palette();
+    listPalette.setColor(QPalette::Inactive, QPalette::Highlight,
+                         listPalette.color(QPalette::Active, QPalette::Highlight));
+    listPalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         listPalette.color(QPalette::Active, QPalette::HighlightedText));
+    lv1->setPalette(listPalette);
+
+    QHeaderView* header = lv1->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    // Paths and stream names share what the fixed columns leave.
+    header->setSectionResizeMode(ResultModel::ColName, QHeaderView::Stretch);
+    header->setSectionResizeMode(ResultModel::ColStreams, QHeaderView::Stretch);
+    // 110 as designed, or what a date takes in the font at hand.
+    header->resizeSection(
+        ResultModel::ColDate,
+        std::max(110, lv1->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 16));
+    header->resizeSection(ResultModel::ColSize, 110);
+    header->resizeSection(ResultModel::ColAttributes, 60);
+    connect(header, &QHeaderView::sectionClicked, this, &TfrmQuarvent::lv1ColumnClick);
+    connect(lv1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection&) { lv1SelectItem(selected); });
+    actions_ = new FileActions(this, lv1, model_, *desktop_);
+    connect(actions_, &FileActions::streamsReread, this,
+            [this] { lv1SelectItem(lv1->selectionModel()->selection()); });
+
+    pnl2 = new StreamPane(this, model_, Splitter2);
+
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter2->setStretchFactor(0, 1);
+    Splitter2->setStretchFactor(1, 0);
+}

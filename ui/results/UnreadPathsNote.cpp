@@ -1,0 +1,101 @@
+#include "ui/results/UnreadPathsNote.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "desktop/EngineText.h"
+#include "tools/qenTools.h"
+
+namespace {
+
+// The hint names this many; the list shows all that are known.
+constexpr int PathsInHint = 20;
+
+QString dotted(int value) { return QString::fromStdString(IntToDottedStr(value)); }
+
+struct NoteTexts {
+    const char* link;  // with %1 for the count
+    const char* hint;  // above the paths in the hint
+    const char* title;  // of the list
+    const char* intro;  // above the paths in the list
+};
+
+const NoteTexts& textsOf(UnreadPathsNote::Kind kind)
+{
+    static const NoteTexts folders{
+        "Nicht lesbare Ordner: %1", "Diese Ordner konnten nicht gelesen werden:", "Nicht lesbare Ordner",
+        "Diese Ordner konnten nicht gelesen werden; was in ihnen liegt, wurde nicht durchsucht:"};
+    static const NoteTexts streamLists{
+        "Nicht vollständig lesbare Einträge: %1",
+        "Von diesen Einträgen ließen sich nicht alle Streams lesen:", "Nicht vollständig lesbare Einträge",
+        "Diese Einträge tragen mehr Attribute, als sich auflisten lassen. Gezeigt werden nur ihre "
+        "Streams, nach denen sich beim Namen fragen lässt (Zone.Identifier, die Herkunftsmarken):"};
+    return kind == UnreadPathsNote::Folders ? folders : streamLists;
+}
+
+}  // namespace
+
+UnreadPathsNote::UnreadPathsNote(Kind kind, QWidget* parent) : QLabel(parent), kind_(kind)
+{
+    setTextFormat(Qt::RichText);
+    setContentsMargins(4, 0, 4, 0);
+    connect(this, &QLabel::linkActivated, this, &UnreadPathsNote::showList);
+    hide();
+}
+
+void UnreadPathsNote::setPaths(int count, const std::vector<std::string>& paths)
+{
+    count_ = count;
+    paths_.clear();
+    for (const std::string& path : paths)
+        paths_ << fromEngineText(path);
+    if (count_ <= 0) {
+        clear();
+        return;
+    }
+    setText(QStringLiteral("<a href=\"list\">%1</a>")
+                .arg(QString::fromUtf8(textsOf(kind_).link).arg(dotted(count_))));
+    const int shown = std::min<int>(PathsInHint, paths_.size());
+    setToolTip(QString::fromUtf8(textsOf(kind_).hint) + '\n' + paths_.mid(0, shown).join('\n')
+               + moreText(shown) + QStringLiteral("\n(Klicken zeigt die Liste)"));
+    show();
+}
+
+void UnreadPathsNote::clear()
+{
+    count_ = 0;
+    paths_.clear();
+    QLabel::clear();
+    setToolTip(QString());
+    hide();
+}
+
+QString UnreadPathsNote::moreText(int shown) const
+{
+    return count_ > shown ? QStringLiteral("\n… und %1 weitere").arg(dotted(count_ - shown)) : QString();
+}
+
+void UnreadPathsNote::showList()
+{
+    QDialog list(window());
+    list.setWindowTitle(QString::fromUtf8(textsOf(kind_).title));
+    auto* layout = new QVBoxLayout(&list);
+    auto* intro = new QLabel(QString::fromUtf8(textsOf(kind_).intro), &list);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    auto* paths = new QPlainTextEdit(paths_.join('\n') + moreText(paths_.size()), &list);
+    paths->setReadOnly(true);
+    paths->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(paths);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &list);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&ok"));
+    connect(buttons, &QDialogButtonBox::accepted, &list, &QDialog::accept);
+    layout->addWidget(buttons);
+    list.resize(560, 320);
+    list.exec();
+}

@@ -1,0 +1,133 @@
+#include "ui/streams/StreamPane.h"
+
+#include <QFontDatabase>
+#include <QListWidget>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include "desktop/EngineText.h"
+#include "dialogs/WhitePanel.h"
+#include "engine/FileOrigin.h"
+#include "engine/mfsADS.h"
+#include "hexdump/DumpSource.h"
+#include "hexdump/HexDump.h"
+#include "tools/qenTools.h"
+#include "ui/results/ResultModel.h"
+#include "ui/streams/OriginView.h"
+#include "ui/streams/StreamLine.h"
+#include "ui/streams/StreamMenu.h"
+#include "ui/streams/StreamPaneLayout.h"
+
+namespace {
+
+// The stream list: plain lines, no typing to find.
+class StreamList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    void keyboardSearch(const QString&) override {}
+};
+
+}  // namespace
+
+StreamPane::StreamPane(QWidget* window, ResultModel* model, QWidget* parent) : QWidget(parent), model_(model)
+{
+    makeWhite(this);
+    auto* paneLayout = new QVBoxLayout(this);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    paneLayout->setSpacing(0);
+    ListBox1 = new StreamList(this);
+    ListBox1->setFixedHeight(54);
+    ListBox1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QPalette streamPalette = ListBox1->palette();
+    streamPalette.setColor(QPalette::Text, QColor(0x00, 0x66, 0xCC));
+    ListBox1->setPalette(streamPalette);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &StreamPane::ListBox1Click);
+    paneLayout->addWidget(ListBox1);
+    streamMenu_ = new StreamMenu(window, ListBox1, model_);
+    connect(streamMenu_, &StreamMenu::streamsReread, this, &StreamPane::showEntryStreams);
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        streamMenu_->PopupMenu2->popup(ListBox1->viewport()->mapToGlobal(at));
+    });
+    pnl3 = new QWidget(this);
+    paneLayout->addWidget(pnl3, 1);
+    // The hex dump, and beside it the origin of a download while such a mark is shown.
+    auto* streamLayout = new StreamPaneLayout(pnl3);
+
+    HexDump1 = CreateHexDump(pnl3);
+    QFont dumpFont = HexDump1->font();  // keeps its fixed pitch, takes the window's size
+    dumpFont.setPointSizeF(window->font().pointSizeF());
+    HexDump1->setFont(dumpFont);
+    HexDump1->SetAddressColor(QColor(0x80, 0x00, 0x00));
+    HexDump1->SetAnsiCharColor(QColor(0x00, 0x00, 0x80));
+    HexDump1->Clear();
+    HexDump1->setEnabled(false);
+    OriginView1 = new OriginView(pnl3);
+    OriginView1->setFont(window->font());
+    streamLayout->addWidget(OriginView1);
+}
+
+void StreamPane::clear()
+{
+    clearStreamView();
+    ListBox1->clear();
+}
+
+void StreamPane::showEntryStreams(int row)
+{
+    clear();
+    const TFileObject& entry = (*model_->store())[row];
+    const QString shownPath = fromEngineText(entry.ObjectPath());
+    int position = 0;
+    for (const TStreamRecord& stream : entry.Streams) {
+        ++position;
+        const QString size =
+            stream.SizeKnown()
+                ? QString::fromStdString(Int64ToDottedStr(stream.Size)).rightJustified(10, u' ')
+                      + QStringLiteral(" Bytes")
+                : QString::fromUtf8(UnknownStreamSizeText).rightJustified(16, u' ');
+        auto* line = new QListWidgetItem(QStringLiteral("Stream # ") + QString::number(position) + size + u' '
+                                             + fromEngineText(stream.TypeName) + QStringLiteral(" - ")
+                                             + shownPath + fromEngineText(stream.RawName),
+                                         ListBox1);
+        setStreamLine(*line, entry, stream);
+    }
+    // A stream of unknown size has bytes too, and the dump says why they cannot be shown.
+    if (!entry.Streams.empty() && entry.Streams.front().Size != 0)
+        showStream(entry.ObjectPath(), entry.Streams.front());
+}
+
+void StreamPane::ListBox1Click()
+{
+    clearStreamView();
+    const QList<QListWidgetItem*> lines = ListBox1->selectedItems();
+    if (lines.isEmpty())
+        return;
+    if (const std::optional<StreamLine> line = streamLineOf(lines.front()))
+        showStream(line->Object.path(), line->Stream);
+}
+
+void StreamPane::showStream(const std::string& objectPath, const TStreamRecord& stream)
+{
+    // One read for the dump and the origin: a stream that changes meanwhile shows one content.
+    std::vector<unsigned char> bytes;
+    const platform::ReadResult read =
+        hexdump::readDumpBytes(objectPath, stream.PlatformName, bytes, THexDump::loadLimit);
+    if (read == platform::ReadResult::TooLarge)
+        HexDump1->SetNotice(QString::fromUtf8(platform::StreamTooLargeText));
+    if (!platform::readSucceeded(read))
+        return;
+    if (const std::optional<FileOrigin> origin =
+            OriginOfStream(stream, bytes, read == platform::ReadResult::Ok))
+        OriginView1->showOrigin(*origin, OriginMarkOf(stream));
+    HexDump1->SetData(std::move(bytes));
+    HexDump1->setEnabled(HexDump1->DataSize() > 0);
+}
+
+void StreamPane::clearStreamView()
+{
+    HexDump1->Clear();
+    HexDump1->setEnabled(false);
+    OriginView1->clearOrigin();
+}
