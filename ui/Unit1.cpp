@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -63,6 +64,8 @@ TfrmQuarvent::TfrmQuarvent(const QStringList& arguments, QWidget* parent)
     model_ = new ResultModel(this);
     model_->setFolderIcon(QIcon(QStringLiteral(":/icons/folder.png")));
     model_->setStore(mfs1.get());
+    connect(&search_, &SearchRun::hitsAdded, this, [this] { model_->setRowCount(mfs1->Count()); });
+    connect(&search_, &SearchRun::finished, this, &TfrmQuarvent::searchEnded);
 
     buildMenu();
     buildLayout();
@@ -378,7 +381,7 @@ void TfrmQuarvent::closeEvent(QCloseEvent* event)
 {
     if (search_.Searching() || export_.Exporting()) {
         // The scan still fills the store, or the export still reads it: stop it first; the
-        // window closes when it has returned.
+        // window closes when it has ended.
         event->ignore();
         closeAfterWork_ = true;
         search_.cancel();
@@ -420,16 +423,26 @@ void TfrmQuarvent::Button1Click()
         return;
     }
 
+    if (const QString busy = search_.busyProblem(); !busy.isEmpty()) {
+        ShowCountdownMessage(busy, 10);
+        return;
+    }
+
     auto fresh = std::make_unique<Tmfs>();
     model_->setStore(fresh.get());
     mfs1 = std::move(fresh);
-    const QString error = search_.run(*mfs1, folder, iSidecars->isChecked());
+    search_.start(*mfs1, folder, iSidecars->isChecked());
+}
 
+void TfrmQuarvent::searchEnded(const QString& error)
+{
+    const auto announce = qScopeGuard([this] { emit searchFinished(); });
     if (closeAfterWork_) {
         close();
         return;
     }
     if (!error.isEmpty()) {
+        model_->setRowCount(0);  // the hits listed while it ran go with the failed search
         ShowMessageDlg(QStringLiteral("Die Suche wurde durch einen Fehler beendet:\n") + error, mkError,
                        Buttons({dbOK}));
         return;
