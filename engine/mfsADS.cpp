@@ -213,7 +213,10 @@ void Tmfs::addHit(std::unique_ptr<TFileObject> hit)
         if (IncompleteListPaths.size() < MaxFailedFolderPaths)
             IncompleteListPaths.push_back(hit->FileName);
     }
-    items_.push_back(std::move(hit));
+    if (OnHit)
+        OnHit(*this, hit);
+    if (hit)
+        items_.push_back(std::move(hit));
 }
 
 void Tmfs::DoAddPath(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData)

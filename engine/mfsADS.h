@@ -104,6 +104,7 @@ struct myFFRecr {
 class Tmfs;
 using tFoundEvent =
     std::function<void(Tmfs& Sender, const std::string& Path, const platform::DirEntry& FindData)>;
+using tHitEvent = std::function<void(Tmfs& Sender, std::unique_ptr<TFileObject>& Hit)>;
 
 class Tmfs {
 public:
@@ -136,6 +137,10 @@ public:
     std::vector<std::string> IncompleteListPaths;
     std::atomic<bool> Cancel{false};  // may be set from a signal handler or another thread
     tFoundEvent OnFound;
+    // Raised on the scanning thread for each hit before the store keeps it, counted and with its
+    // start folder set; a handler that moves the hit out keeps it from the store (to hand it to
+    // another thread, which then owns it).
+    tHitEvent OnHit;
 
 private:
     void ExamineStartFolder(const std::string& folder);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QScopeGuard>
 
 #include "desktop/Desktop.h"
 #include "dialogs/About.h"
@@ -33,6 +34,8 @@ TfrmQuarvent::TfrmQuarvent(const QStringList& arguments, QWidget* parent)
     model_ = new ResultModel(this);
     model_->setFolderIcon(QIcon(QStringLiteral(":/icons/folder.png")));
     model_->setStore(std::make_unique<Tmfs>());
+    connect(&search_, &SearchRun::hitsAdded, this, [this] { model_->setRowCount(store()->Count()); });
+    connect(&search_, &SearchRun::finished, this, &TfrmQuarvent::searchEnded);
 
     buildMenu();
     buildLayout();
@@ -49,7 +52,7 @@ void TfrmQuarvent::closeEvent(QCloseEvent* event)
 {
     if (search_.Searching() || export_.Exporting()) {
         // The scan still fills the store, or the export still reads it: stop it first; the
-        // window closes when it has returned.
+        // window closes when it has ended.
         event->ignore();
         closeAfterWork_ = true;
         search_.cancel();
@@ -90,14 +93,24 @@ void TfrmQuarvent::Button1Click()
         return;
     }
 
-    model_->setStore(std::make_unique<Tmfs>());
-    const QString error = search_.run(*store(), folder, iSidecars->isChecked());
+    if (const QString busy = search_.busyProblem(); !busy.isEmpty()) {
+        ShowCountdownMessage(busy, 10);
+        return;
+    }
 
+    model_->setStore(std::make_unique<Tmfs>());
+    search_.start(*store(), folder, iSidecars->isChecked());
+}
+
+void TfrmQuarvent::searchEnded(const QString& error)
+{
+    const auto announce = qScopeGuard([this] { emit searchFinished(); });
     if (closeAfterWork_) {
         close();
         return;
     }
     if (!error.isEmpty()) {
+        model_->setRowCount(0);  // the hits listed while it ran go with the failed search
         ShowMessageDlg(QStringLiteral("Die Suche wurde durch einen Fehler beendet:\n") + error, mkError,
                        Buttons({dbOK}));
         return;

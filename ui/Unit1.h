@@ -78,6 +78,10 @@ public:
     UnreadPathsNote* failedFolders() const { return failedFolders_; }
     UnreadPathsNote* incompleteLists() const { return incompleteLists_; }
 
+signals:
+    // A search started by Button1Click has ended and its results are listed (after its notice).
+    void searchFinished();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,6 +91,8 @@ private:
     void buildLayout();
     QToolBar* buildToolBar(QWidget* parent);
     void FormCreate(const QStringList& arguments);
+    // The rest of the search command, when the scan has ended.
+    void searchEnded(const QString& error);
     void saveSettings();
     bool FormShortCut(QKeyEvent* event);
     void setHint(QWidget* widget, const QString& hint);

@@ -91,12 +91,18 @@ void TFormProgress::Button1Click()
 {
     Cancelled = true;
     Button1->setEnabled(false);
+    emit cancelRequested();
 }
 
 void TFormProgress::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     Cancelled = true;
+    emit cancelRequested();
 }
 
-void TFormProgress::reject() { Cancelled = true; }
+void TFormProgress::reject()
+{
+    Cancelled = true;
+    emit cancelRequested();
+}

@@ -1,6 +1,5 @@
 // The progress window of a search: shows which folder the scan has reached and lets the user
-// stop it. It is not modal; the scan keeps it alive by processing events from its progress
-// callback, and reads Cancelled there.
+// stop it. It is not modal; a request to stop sets Cancelled and is signalled at once.
 #pragma once
 
 #include <QDialog>
@@ -18,6 +17,10 @@ public:
     QString shownText() const;
 
     bool Cancelled = false;
+
+signals:
+    // "Abbrechen", the close box, Alt+F4 or Esc.
+    void cancelRequested();
 
 protected:
     // The close box and Alt+F4 do not close the window: they ask to stop the search.

@@ -160,6 +160,27 @@ TEST(Store, CancelFromOnFoundStopsBeforeTheNextEntry)
     EXPECT_EQ(store.Count(), 0);
 }
 
+TEST(Store, AHitTakenByOnHitIsNotKeptAndOneLeftIsKept)
+{
+    TempTree tree;
+    for (const char* f : {"a", "b", "c", "d", "e"})
+        TempTree::attribute(tree.file(f), "user.s", "x");
+    Tmfs store;
+    std::vector<std::unique_ptr<TFileObject>> taken;
+    int offered = 0;
+    store.OnHit = [&](Tmfs&, std::unique_ptr<TFileObject>& hit) {
+        if (++offered % 2 == 1)
+            taken.push_back(std::move(hit));
+    };
+    scan(store, tree.root());
+    EXPECT_EQ(offered, 5);
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(store.Count(), 2);
+    // Taken as the store would have kept it: below the start folder it was found in.
+    EXPECT_EQ(taken[0]->StartFolderLength, tree.root().size());
+    EXPECT_EQ(taken[0]->Streams.size(), 1u);
+}
+
 TEST(Store, FindsAFileBelowAPathLongerThanPathMax)
 {
     TempTree tree;

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QTableView>
 
+#include "tests/ui/SearchedWindow.h"
 #include "engine/mfsADS.h"
 #include "hexdump/HexDump.h"
 #include "tests/support/TestFiles.h"
@@ -48,11 +49,11 @@ void TestSidecars::theMenuItemTakesSidecarsIntoTheNextSearchAndIsKept()
         QVERIFY(option->isCheckable());
         QVERIFY(!option->isChecked());  // off by default
 
-        w.Button1Click();
+        QVERIFY(searchToTheEnd(w));
         QCOMPARE(w.model()->rowCount(), 1);  // only the file with an attribute
 
         option->trigger();
-        w.Button1Click();
+        QVERIFY(searchToTheEnd(w));
         QCOMPARE(w.model()->rowCount(), 2);
         int row = 0;
         while (row < 2 && QString::fromStdString((*w.store())[row].FileName) != tool)

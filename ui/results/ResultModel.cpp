@@ -41,6 +41,12 @@ void ResultModel::setRowCount(int rows)
             emit dataChanged(index(0, 0), index(rows_ - 1, ColumnCount - 1));
         return;
     }
+    if (count > rows_) {  // entries added at the end: the rows shown so far stay as they are
+        beginInsertRows(QModelIndex(), rows_, count - 1);
+        rows_ = count;
+        endInsertRows();
+        return;
+    }
     beginResetModel();
     rows_ = count;
     endResetModel();

@@ -1,8 +1,8 @@
 // The result list's model: a table over the result store (Tmfs) with one row per entry and the
 // columns name, date, size, attributes and streams. It holds no row data of its own, so a store
 // of a million entries costs nothing here; the size and attribute texts are made in the store on
-// first display. The row count is set explicitly (after a search, a clearing, a sort), like a
-// virtual list view's item count, because the store grows behind the model's back during a scan.
+// first display. The row count is set explicitly (as hits come in and after a search, a clearing,
+// a sort), like a virtual list view's item count: the store grows behind the model's back.
 // The model owns the store: whoever replaces or drops it does so here, and nothing else can leave
 // the model reading a store that is gone.
 #pragma once

@@ -112,7 +112,7 @@ void TestExport::nothingToExportWithoutRows()
     QTest::qWait(60);
     QVERIFY(answers.texts.isEmpty());
 
-    w.Button1Click();
+    QVERIFY(searchToTheEnd(w));
     emit menu->aboutToShow();
     QVERIFY(item->isEnabled());
 }

@@ -9,6 +9,7 @@
 
 #include <sys/xattr.h>
 
+#include "tests/ui/SearchedWindow.h"
 #include "engine/mfsADS.h"
 #include "hexdump/HexDump.h"
 #include "platform/NamedStream.h"
@@ -47,7 +48,7 @@ void TestStreamPane::eachSpellingShowsItsOwnBytes()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTRY_COMPARE(w.folderTree()->SelectedFolder(), dir.path());
-    w.Button1Click();
+    QVERIFY(searchToTheEnd(w));
     QCOMPARE(w.model()->rowCount(), 1);
     w.resultList()->selectRow(0);
 
@@ -84,7 +85,7 @@ void TestStreamPane::streamAbove64KiBOnNtfsHasNoGuessedSize()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTRY_COMPARE(w.folderTree()->SelectedFolder(), root);
-    w.Button1Click();
+    QVERIFY(searchToTheEnd(w));
     QCOMPARE(w.model()->rowCount(), 1);
     const QString streams = w.model()->index(0, ResultModel::ColStreams).data().toString();
     QVERIFY2(streams.contains("thumbnail (> 64 KiB)"), qPrintable(streams));
