@@ -11,9 +11,7 @@ source scripts/windows-qt.sh
 
 have_qt_for_windows || build_qt_for_windows
 
-cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$QT_WIN_PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DQEN_MINGW_SHARED_RUNTIME=ON
+configure_windows_build
 cmake --build build-windows
 (cd build-windows && cpack -G ZIP && cpack -G NSIS)
 for package in build-windows/qenads-*-windows-x64.{zip,exe}; do

@@ -25,6 +25,14 @@ have_qt_for_windows() {
     [ -f "$QT_WIN_PREFIX/.complete" ]
 }
 
+# Configures build-windows: the window, the command line and their tests against the cached Qt,
+# every module sharing the MinGW C++ runtime DLLs.
+configure_windows_build() {
+    cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$QT_WIN_PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DQEN_MINGW_SHARED_RUNTIME=ON "$@"
+}
+
 # Gets Debian's source of the host's qt6-base and builds it into $QT_WIN_PREFIX.
 build_qt_for_windows() {
     local repo work source started

@@ -14,11 +14,49 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/xattr.h>
+#endif
 
 #include <memory>
 
+#include "platform/FileSystem.h"
+
 namespace {
+
+// The stream names as the platform lists them, and one that names no stream there.
+#ifdef _WIN32
+const char* const ZoneStream = ":Zone.Identifier:$DATA";
+const char* const MissingStream = ":Nothing:$DATA";
+const char* const ForeignName = "user.Zone.Identifier";
+#else
+const char* const ZoneStream = "user.Zone.Identifier";
+const char* const MissingStream = "user.Nothing";
+const char* const ForeignName = ":Zone.Identifier:$DATA";
+#endif
+
+// Gives `object` the Zone.Identifier stream; false where its file system keeps no named streams.
+bool writeZoneStream(const std::string& object, const QByteArray& bytes)
+{
+    if (!platform::supportsNamedStreams(object))
+        return false;
+#ifdef _WIN32
+    const std::wstring path = QString::fromStdString(object + ZoneStream).toStdWString();
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, bytes.constData(), DWORD(bytes.size()), &written, nullptr)
+                    && written == DWORD(bytes.size());
+    CloseHandle(file);
+    return ok;
+#else
+    return setxattr(object.c_str(), ZoneStream, bytes.constData(), bytes.size(), 0) == 0;
+#endif
+}
 
 const QColor addressRed(200, 0, 0);
 const QColor hexGreen(0, 150, 0);
@@ -454,8 +492,7 @@ void HexDumpTest::loadsFilesAndNamedStreams()
     const std::string empty = QFile::encodeName(dir.filePath("empty.bin")).toStdString();
     const std::string carrier = QFile::encodeName(dir.filePath("carrier.txt")).toStdString();
     const QByteArray zone = "[ZoneTransfer]\r\nZoneId=3\r\n";
-    if (setxattr(carrier.c_str(), "user.Zone.Identifier", zone.data(), zone.size(), 0) != 0)
-        QSKIP("this file system keeps no user. attributes");
+    const bool haveStream = writeZoneStream(carrier, zone);
 
     auto dump = shownDump(60, 10);
     QVERIFY(dump);
@@ -463,9 +500,11 @@ void HexDumpTest::loadsFilesAndNamedStreams()
     QCOMPARE(dump->DataSize(), 37);
     QCOMPARE(dump->RowCount(), 4);  // 12 bytes per row
 
-    dump->LoadFromFile(carrier, "user.Zone.Identifier");
-    QCOMPARE(dump->DataSize(), zone.size());
-    QCOMPARE(dump->RowCount(), 3);
+    if (haveStream) {
+        dump->LoadFromFile(carrier, ZoneStream);
+        QCOMPARE(dump->DataSize(), zone.size());
+        QCOMPARE(dump->RowCount(), 3);
+    }
 
     // Bytes handed in directly are shown from the top, as a load shows them.
     dump->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -484,10 +523,10 @@ void HexDumpTest::loadsFilesAndNamedStreams()
         {"missing file", [&] { dump->LoadFromFile(plain + ".missing"); }},
         {"empty file", [&] { dump->LoadFromFile(empty); }},
         {"folder", [&] { dump->LoadFromFile(QFile::encodeName(dir.path()).toStdString()); }},
-        {"missing stream", [&] { dump->LoadFromFile(carrier, "user.Nothing"); }},
-        {"a raw name is no platform name", [&] { dump->LoadFromFile(carrier, ":Zone.Identifier:$DATA"); }},
+        {"missing stream", [&] { dump->LoadFromFile(carrier, MissingStream); }},
+        {"another platform's name", [&] { dump->LoadFromFile(carrier, ForeignName); }},
         {"no stream named", [&] { dump->LoadFromFile(carrier, ""); }},
-        {"missing object", [&] { dump->LoadFromFile(plain + ".missing", "user.Zone.Identifier"); }},
+        {"missing object", [&] { dump->LoadFromFile(plain + ".missing", ZoneStream); }},
         {"no device", [&] { dump->LoadFromStream(nullptr); }},
         {"closed device",
          [&] {
@@ -511,6 +550,9 @@ void HexDumpTest::loadsFilesAndNamedStreams()
     buffer.seek(20);
     dump->LoadFromStream(&buffer);
     QCOMPARE(dump->DataSize(), 30);
+
+    if (!haveStream)
+        QSKIP("this file system keeps no named streams: only files and devices were loaded");
 }
 
 void HexDumpTest::clearAfterMovingKeyboardRow()
