@@ -14,6 +14,19 @@ if(NOT QEN_WINE OR NOT QEN_WINESERVER)
 endif()
 
 set(QEN_WINE_DEFAULT_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+# Programs that share the MinGW C++ runtime find its DLLs in the compiler's folder.
+set(QEN_WINE_PATH "")
+if(QEN_MINGW_SHARED_RUNTIME)
+  set(folders "")
+  foreach(dll libstdc++-6.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll} OUTPUT_VARIABLE path
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(folder "${path}" DIRECTORY)
+    string(REPLACE "/" "\\" folder "Z:${folder}")
+    list(APPEND folders "${folder}")
+  endforeach()
+  list(JOIN folders "\;" QEN_WINE_PATH)
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                                 WORLD_EXECUTE)
