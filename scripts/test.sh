@@ -65,6 +65,21 @@ else
     summarise_wine_tests
 fi
 
+# The window for Windows against the cached Qt for MinGW (scripts/build-windows.sh builds that
+# cache once; it takes too long for a test run): its Qt tests under Wine, then the release
+# installed into a Wine prefix and used as a user would.
+source scripts/windows-qt.sh
+if ! have_qt_for_windows; then
+    echo "Windows window skipped: no Qt for MinGW in $QT_WIN_PREFIX; scripts/build-windows.sh builds it once"
+elif [ -x build-mingw/wine-run ]; then
+    ensure_packages "${WINDOWS_RELEASE_PACKAGES[@]}"
+    configure_windows_build
+    cmake --build build-windows
+    ctest --test-dir build-windows --output-on-failure --timeout 300 || status=1
+    (cd build-windows && cpack -G NSIS) || status=1
+    tests/windows/installed_program.sh build-windows/qenads-*-windows-x64.exe || [ $? -eq 77 ] || status=1
+fi
+
 # Every test of the Linux run that skipped, and why.
 scripts/skip-report.sh build/Testing/Temporary/LastTest.log "${TEST_PACKAGES[@]}" || status=1
 exit $status
