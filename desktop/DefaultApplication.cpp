@@ -1,7 +1,9 @@
 #include "desktop/DefaultApplication.h"
 
-#include <QCoreApplication>
+// GIO before Qt: it names a field "signals", which Qt defines as a keyword.
 #include <gio/gio.h>
+
+#include <QCoreApplication>
 
 #include <memory>
 
