@@ -182,7 +182,10 @@ void TfrmQuarvent::buildLayout()
         ResultModel::ColDate,
         std::max(110, lv1->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 16));
     header->resizeSection(ResultModel::ColSize, 110);
-    header->resizeSection(ResultModel::ColAttributes, 60);
+    // 60 as designed, or what the column's caption takes in the reader's language.
+    const QString attributes = model_->headerData(ResultModel::ColAttributes, Qt::Horizontal).toString();
+    header->resizeSection(ResultModel::ColAttributes,
+                          std::max(60, header->fontMetrics().horizontalAdvance(attributes) + 12));
     connect(header, &QHeaderView::sectionClicked, this, &TfrmQuarvent::lv1ColumnClick);
     connect(lv1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) { lv1SelectItem(selected); });
