@@ -36,7 +36,8 @@ bool succeeded(gboolean done, GError* failure, std::string& error)
 {
     const std::unique_ptr<GError, GErrorDeleter> owned(failure);
     if (!done)
-        error = owned ? owned->message : QCoreApplication::translate("Desktop", "GIO nennt keinen Grund").toStdString();
+        error = owned ? owned->message
+                      : QCoreApplication::translate("Desktop", "GIO nennt keinen Grund").toStdString();
     return done;
 }
 

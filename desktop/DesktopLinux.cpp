@@ -141,7 +141,8 @@ public:
         // A desktop entry is UTF-8 text: a program path of other bytes cannot be written into one.
         const QString program = fromEngineText(programPath);
         if (program.toUtf8().toStdString() != programPath) {
-            error = QCoreApplication::translate("Desktop", "Der Pfad des Programms ist kein UTF-8: ") + program;
+            error =
+                QCoreApplication::translate("Desktop", "Der Pfad des Programms ist kein UTF-8: ") + program;
             return false;
         }
         return FolderMenuEntry::add(program, error);

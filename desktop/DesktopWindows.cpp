@@ -62,7 +62,8 @@ public:
     void showProperties(const std::string& path, QWidget* owner, Failed failed) override
     {
         if (!platform::showPropertiesDialog(windowHandle(owner), path, "Allgemein"))
-            failed(QCoreApplication::translate("Desktop", "Die Shell hat das Eigenschaften-Fenster abgelehnt"));
+            failed(
+                QCoreApplication::translate("Desktop", "Die Shell hat das Eigenschaften-Fenster abgelehnt"));
     }
 
     void reveal(const std::string& path, QWidget*, Failed failed) override

@@ -178,7 +178,8 @@ bool add(const QString& programPath, QString& error)
         const QString folder = QFileInfo(file.path).path();
         std::string reason;
         if (!QDir().mkpath(folder))
-            reason = QCoreApplication::translate("Desktop", "Der Ordner kann nicht angelegt werden").toStdString();
+            reason =
+                QCoreApplication::translate("Desktop", "Der Ordner kann nicht angelegt werden").toStdString();
         else if (platform::writeMarkedFile(pathBytes(file.path), file.text.toStdString(),
                                            Marker.toStdString(), file.mode, reason))
             continue;

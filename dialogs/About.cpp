@@ -59,10 +59,10 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner)
     Comments->setWordWrap(true);
     Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Comments->setText(tr("Viel Freude mit qen ADS! Es findet Alternate Data Streams, zeigt ihren "
-                                     "Inhalt und entfernt die Zone.Identifier-Streams heruntergeladener "
-                                     "Dateien.\n\n"
-                                     "qen ADS ist kostenlos. Neues von seinen Entwicklern und die neueste "
-                                     "Version gibt es unter %1.")
+                         "Inhalt und entfernt die Zone.Identifier-Streams heruntergeladener "
+                         "Dateien.\n\n"
+                         "qen ADS ist kostenlos. Neues von seinen Entwicklern und die neueste "
+                         "Version gibt es unter %1.")
                           .arg(readableWebAddress()));
 
     OKButton = new QPushButton(tr("ok"), this);

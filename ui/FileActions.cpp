@@ -24,18 +24,18 @@
 
 namespace {
 
-const char* const ConfirmStreamRemoval = QT_TRANSLATE_NOOP("FileActions",
-                                                           "Gelöschte Streams können nicht wieder\n"
-                                                           "hergestellt werden, landen also nicht im\n"
-                                                           "Papierkorb!\n"
-                                                           "\n"
-                                                           "Sollen die Streams wirklich gelöscht werden?");
-const char* const ConfirmFileDeletion = QT_TRANSLATE_NOOP("FileActions",
-                                                          "Dateien können nicht immer in den Papierkorb\n"
-                                                          "gelöscht werden, sind also ggf. nicht wieder\n"
-                                                          "herzustellen!\n"
-                                                          "\n"
-                                                          "Sollen die Dateien wirklich gelöscht werden?");
+const char* const ConfirmStreamRemoval =
+    QT_TRANSLATE_NOOP("FileActions", "Gelöschte Streams können nicht wieder\n"
+                                     "hergestellt werden, landen also nicht im\n"
+                                     "Papierkorb!\n"
+                                     "\n"
+                                     "Sollen die Streams wirklich gelöscht werden?");
+const char* const ConfirmFileDeletion =
+    QT_TRANSLATE_NOOP("FileActions", "Dateien können nicht immer in den Papierkorb\n"
+                                     "gelöscht werden, sind also ggf. nicht wieder\n"
+                                     "herzustellen!\n"
+                                     "\n"
+                                     "Sollen die Dateien wirklich gelöscht werden?");
 const char* const DeletionProgressTitle = QT_TRANSLATE_NOOP("FileActions", "Dateien entfernen");
 const char* const FilesLeft =
     QT_TRANSLATE_NOOP("FileActions", "Die markierten Dateien konnten nicht gelöscht werden!");
@@ -63,8 +63,7 @@ FileActions::FileActions(QWidget* window, ResultView* list, ResultModel* model, 
     iProp = PopupMenu1->addAction(tr("Eigenschaften"));
     PopupMenu1->addSeparator();
     iMarkAll = PopupMenu1->addAction(tr("Alle markieren"));
-    iDeleteFile =
-        PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/zone.png")), tr("Dateien löschen"));
+    iDeleteFile = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/zone.png")), tr("Dateien löschen"));
     connect(iExplore, &QAction::triggered, this, &FileActions::reveal);
     connect(iOPenStd, &QAction::triggered, this, &FileActions::openWithProgram);
     connect(iProp, &QAction::triggered, this, &FileActions::showProperties);
@@ -234,8 +233,7 @@ void FileActions::openWithProgram()
     if (!entry || associatedProgram(*entry).isEmpty())
         return;
     if (!desktop_.openWithAssociatedProgram(entry->ObjectPath()))
-        ShowCountdownMessage(
-            tr("Die Datei lässt sich nicht öffnen: ") + fromEngineText(entry->FileName), 0);
+        ShowCountdownMessage(tr("Die Datei lässt sich nicht öffnen: ") + fromEngineText(entry->FileName), 0);
 }
 
 void FileActions::showProperties()
@@ -244,8 +242,7 @@ void FileActions::showProperties()
     if (!entry)
         return;
     desktop_.showProperties(entry->ObjectPath(), window_, [](const QString& reason) {
-        ShowCountdownMessage(tr("Die Eigenschaften können nicht angezeigt werden.\n") + reason,
-                             0);
+        ShowCountdownMessage(tr("Die Eigenschaften können nicht angezeigt werden.\n") + reason, 0);
     });
 }
 
@@ -255,8 +252,7 @@ void FileActions::reveal()
     if (!entry)
         return;
     desktop_.reveal(entry->ObjectPath(), window_, [](const QString& reason) {
-        ShowCountdownMessage(
-            tr("Die Datei kann nicht im Dateimanager gezeigt werden.\n") + reason, 0);
+        ShowCountdownMessage(tr("Die Datei kann nicht im Dateimanager gezeigt werden.\n") + reason, 0);
     });
 }
 

@@ -1,7 +1,7 @@
 #include "ui/SaveFileDialog.h"
 
-#include <QFileDialog>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -50,8 +50,10 @@ std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& title, c
             target.path += suffixOf(target.nameFilter);
         if (!existsAsName(target.path))
             return target;
-        const QString question = QCoreApplication::translate("SaveFileDialog", "Die Datei\n") + QDir::toNativeSeparators(target.path)
-                                 + QCoreApplication::translate("SaveFileDialog", "\ngibt es schon.\n\nSoll sie ersetzt werden?");
+        const QString question =
+            QCoreApplication::translate("SaveFileDialog", "Die Datei\n")
+            + QDir::toNativeSeparators(target.path)
+            + QCoreApplication::translate("SaveFileDialog", "\ngibt es schon.\n\nSoll sie ersetzt werden?");
         if (ConfirmedByUser(question)) {
             target.replace = true;
             return target;

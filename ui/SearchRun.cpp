@@ -144,7 +144,7 @@ QString SearchRun::busyProblem() const
     if (job_->ended)
         return {};
     return tr("Die abgebrochene Suche wartet noch auf das Dateisystem.\n"
-                          "Eine neue Suche ist möglich, sobald sie beendet ist.");
+              "Eine neue Suche ist möglich, sobald sie beendet ist.");
 }
 
 void SearchRun::start(Tmfs& store, const std::string& folder, bool sidecars)

@@ -111,8 +111,7 @@ void TfrmQuarvent::searchEnded(const QString& error)
     }
     if (!error.isEmpty()) {
         model_->setRowCount(0);  // the hits listed while it ran go with the failed search
-        ShowMessageDlg(tr("Die Suche wurde durch einen Fehler beendet:\n") + error, mkError,
-                       Buttons({dbOK}));
+        ShowMessageDlg(tr("Die Suche wurde durch einen Fehler beendet:\n") + error, mkError, Buttons({dbOK}));
         return;
     }
     const Tmfs& found = *store();
@@ -212,8 +211,7 @@ void TfrmQuarvent::iExplorerClick()
         return;
     // The mark shows what is, not what was asked for.
     iExplorer->setChecked(desktop_->folderMenuEntryExists());
-    ShowCountdownMessage(tr("Der Eintrag im Ordner-Menü kann nicht geändert werden.\n") + error,
-                         0);
+    ShowCountdownMessage(tr("Der Eintrag im Ordner-Menü kann nicht geändert werden.\n") + error, 0);
 }
 
 void TfrmQuarvent::iInfoClick()
@@ -222,5 +220,6 @@ void TfrmQuarvent::iInfoClick()
         return;
     QString error;
     if (!desktop_->openWebAddress(WebAddress(), error))
-        ShowCountdownMessage(tr("Die Webadresse lässt sich nicht öffnen: %1\n%2").arg(WebAddress(), error), 0);
+        ShowCountdownMessage(tr("Die Webadresse lässt sich nicht öffnen: %1\n%2").arg(WebAddress(), error),
+                             0);
 }

@@ -41,17 +41,16 @@ void TfrmQuarvent::buildMenu()
     connect(iShowFiles, &QAction::triggered, this, &TfrmQuarvent::iShowFilesClick);
     iProgramm->addSeparator();
     iSidecars = iProgramm->addAction(tr("Begleitdateien einbeziehen"));
-    iSidecars->setStatusTip(tr(
-        "Dateien NAME:Zone.Identifier, die Windows (WSL) neben NAME legt, bei der nächsten Suche als "
-        "Stream von NAME zeigen"));
+    iSidecars->setStatusTip(
+        tr("Dateien NAME:Zone.Identifier, die Windows (WSL) neben NAME legt, bei der nächsten Suche als "
+           "Stream von NAME zeigen"));
     iSidecars->setCheckable(true);
 #ifdef Q_OS_WIN
     iSidecars->setVisible(false);  // a colon in a name names a stream there: no sidecar files
 #endif
     iProgramm->addSeparator();
     iExport = iProgramm->addAction(tr("Ergebnisse exportieren …"));
-    iExport->setStatusTip(
-        tr("Die Liste, wie sie sortiert ist, als CSV oder JSON Lines speichern"));
+    iExport->setStatusTip(tr("Die Liste, wie sie sortiert ist, als CSV oder JSON Lines speichern"));
     connect(iExport, &QAction::triggered, this, &TfrmQuarvent::iExportClick);
     iProgramm->addSeparator();
     iClose = iProgramm->addAction(tr("Beenden"));
@@ -93,12 +92,11 @@ QToolBar* TfrmQuarvent::buildToolBar(QWidget* parent)
         action->setStatusTip(hint);
         return action;
     };
-    ToolButton2 = addButton(tr("&Suche starten  "), QStringLiteral(":/icons/search.png"),
-                            tr("Suche beginnen"));
-    ToolButton1 = addButton(tr("Ergebnisse &löschen  "), QStringLiteral(":/icons/clear.png"),
-                            tr("Ergebnisse löschen"));
-    ToolButton3 = addButton(tr("Zone Identifier &entfernen"), QStringLiteral(":/icons/zone.png"),
-                            QString());
+    ToolButton2 =
+        addButton(tr("&Suche starten  "), QStringLiteral(":/icons/search.png"), tr("Suche beginnen"));
+    ToolButton1 =
+        addButton(tr("Ergebnisse &löschen  "), QStringLiteral(":/icons/clear.png"), tr("Ergebnisse löschen"));
+    ToolButton3 = addButton(tr("Zone Identifier &entfernen"), QStringLiteral(":/icons/zone.png"), QString());
     connect(ToolButton2, &QAction::triggered, this, &TfrmQuarvent::Button1Click);
     connect(ToolButton1, &QAction::triggered, this, &TfrmQuarvent::ToolButton1Click);
     connect(ToolButton3, &QAction::triggered, this, &TfrmQuarvent::iADSDelClick);

@@ -46,9 +46,9 @@ TFormProgress::TFormProgress(QWidget* owner) : QDialog(owner)
     Label6->move(90, 12);
     Label6->adjustSize();
     auto* Label2 = new QLabel(tr("Sie können die Suche vorzeitig abbrechen.\n"
-                                             "\n"
-                                             "Die Ergebnisse gehen dadurch nicht verloren, \n"
-                                             "sind aber unvollständig."),
+                                 "\n"
+                                 "Die Ergebnisse gehen dadurch nicht verloren, \n"
+                                 "sind aber unvollständig."),
                               pnlTop);
     Label2->setGeometry(90, 40, 376 - 90 - 10, 101 - 40);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -141,7 +141,8 @@ void TestWindowLanguage::windowInTheUsersLanguage()
 
     const std::unique_ptr<TfrmQuarvent> w = searchedWindow(tree_.path());
     QVERIFY(w);
-    QVERIFY2(w->windowTitle().startsWith("qen ADS  Version  ") && w->windowTitle().endsWith(expected.titleEnd),
+    QVERIFY2(w->windowTitle().startsWith("qen ADS  Version  ")
+                 && w->windowTitle().endsWith(expected.titleEnd),
              qPrintable(w->windowTitle()));
     QStringList menus;
     for (QAction* menu : w->menuBar()->actions())

@@ -22,9 +22,7 @@ bool startsWithUpperAscii(std::string_view text, std::string_view upperPrefix)
 
 }  // namespace
 
-ResultModel::ResultModel(QObject* parent)
-    : QAbstractTableModel(parent), fileCaption_(tr("Dateien"))
-{}
+ResultModel::ResultModel(QObject* parent) : QAbstractTableModel(parent), fileCaption_(tr("Dateien")) {}
 
 ResultModel::~ResultModel() = default;
 
@@ -92,7 +90,8 @@ void ResultModel::setFileColumnCaption(const QString& caption)
 void ResultModel::showEntryCount()
 {
     if (store_)
-        setFileColumnCaption(tr("Dateien %1").arg(QString::fromStdString(platform::groupedNumber(store_->Count()))));
+        setFileColumnCaption(
+            tr("Dateien %1").arg(QString::fromStdString(platform::groupedNumber(store_->Count()))));
 }
 
 void ResultModel::sortByColumn(int column)

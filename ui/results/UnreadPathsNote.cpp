@@ -65,11 +65,10 @@ void UnreadPathsNote::setPaths(int count, const std::vector<std::string>& paths)
         clear();
         return;
     }
-    setText(QStringLiteral("<a href=\"list\">%1</a>")
-                .arg(tr(textsOf(kind_).link).arg(grouped(count_))));
+    setText(QStringLiteral("<a href=\"list\">%1</a>").arg(tr(textsOf(kind_).link).arg(grouped(count_))));
     const int shown = std::min<int>(PathsInHint, paths_.size());
-    setToolTip(tr(textsOf(kind_).hint) + '\n' + paths_.mid(0, shown).join('\n')
-               + moreText(shown) + tr("\n(Klicken zeigt die Liste)"));
+    setToolTip(tr(textsOf(kind_).hint) + '\n' + paths_.mid(0, shown).join('\n') + moreText(shown)
+               + tr("\n(Klicken zeigt die Liste)"));
     show();
 }
 

@@ -17,7 +17,9 @@ QString zoneText(const FileOrigin& origin)
         return OriginView::tr(NotGiven);
     const std::string_view name = ZoneName(*origin.ZoneId);
     const QString number = QString::number(*origin.ZoneId);
-    return name.empty() ? number : number + QStringLiteral(" \u2013 ") + QString::fromStdString(platform::translated(name));
+    return name.empty()
+               ? number
+               : number + QStringLiteral(" \u2013 ") + QString::fromStdString(platform::translated(name));
 }
 
 // The text goes in through the cursor as plain characters, so whatever a stream holds stays

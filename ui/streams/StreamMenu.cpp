@@ -42,8 +42,7 @@ StreamMenu::StreamMenu(QWidget* window, QListWidget* streamList, ResultModel* mo
 {
     PopupMenu2 = new QMenu(window);
     iSaveStream = PopupMenu2->addAction(tr("Stream speichern unter …"));
-    iDelStream =
-        PopupMenu2->addAction(QIcon(QStringLiteral(":/icons/zone.png")), tr("Stream löschen"));
+    iDelStream = PopupMenu2->addAction(QIcon(QStringLiteral(":/icons/zone.png")), tr("Stream löschen"));
     connect(iSaveStream, &QAction::triggered, this, &StreamMenu::saveStream);
     connect(iDelStream, &QAction::triggered, this, &StreamMenu::deleteStream);
     connect(PopupMenu2, &QMenu::aboutToShow, this, &StreamMenu::updateMenu);
@@ -78,8 +77,8 @@ void StreamMenu::saveStream()
     const std::optional<StreamLine> line = selectedLine();
     if (!line)
         return;
-    const std::optional<SaveTarget> target =
-        askSaveTarget(window_, tr("Stream speichern unter"), suggestedTarget(*line), {tr("Alle Dateien (*)")});
+    const std::optional<SaveTarget> target = askSaveTarget(window_, tr("Stream speichern unter"),
+                                                           suggestedTarget(*line), {tr("Alle Dateien (*)")});
     if (!target)
         return;
     std::string error;
