@@ -63,13 +63,16 @@ QString firstNotice(const std::function<void()>& action)
     return text;
 }
 
-QString aboutText()
+// The About box's text; a picture of the box goes to `picture` when one is named.
+QString aboutText(const QString& picture)
 {
     QString text;
     QTimer::singleShot(0, [&] {
         QTRY_VERIFY(qobject_cast<TAboutBox*>(QApplication::activeModalWidget()));
         auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
         text = box->Comments->text();
+        if (!picture.isEmpty())
+            box->grab().save(picture);
         box->done(TAboutBox::ResultOk);
     });
     ShowAboutBox(QStringLiteral("qen ADS"));
@@ -168,7 +171,8 @@ void TestWindowLanguage::windowInTheUsersLanguage()
     QTRY_COMPARE(empty.folderTree()->SelectedFolder(), empty_.path());
     QVERIFY(firstNotice([&] { QVERIFY(searchToTheEnd(empty)); }).contains(expected.notice));
 
-    QVERIFY(aboutText().startsWith(expected.aboutStart));
+    QVERIFY(aboutText(english ? QStringLiteral(QEN_TEST_OUTPUT_DIR "/about_english.png") : QString())
+                .startsWith(expected.aboutStart));
 }
 
 QTEST_MAIN(TestWindowLanguage)
