@@ -1,6 +1,9 @@
 #include "desktop/DefaultApplication.h"
 
+// GIO before Qt: it names a field "signals", which Qt defines as a keyword.
 #include <gio/gio.h>
+
+#include <QCoreApplication>
 
 #include <memory>
 
@@ -33,7 +36,8 @@ bool succeeded(gboolean done, GError* failure, std::string& error)
 {
     const std::unique_ptr<GError, GErrorDeleter> owned(failure);
     if (!done)
-        error = owned ? owned->message : "GIO nennt keinen Grund";
+        error = owned ? owned->message
+                      : QCoreApplication::translate("Desktop", "GIO nennt keinen Grund").toStdString();
     return done;
 }
 
@@ -50,7 +54,8 @@ bool launchDefaultApplication(const std::string& path, std::string& error)
 {
     const AppInfo app = defaultApplication(path);
     if (!app) {
-        error = "Für diesen Dateityp ist kein Programm eingerichtet";
+        error = QCoreApplication::translate("Desktop", "Für diesen Dateityp ist kein Programm eingerichtet")
+                    .toStdString();
         return false;
     }
     const std::unique_ptr<GFile, GObjectDeleter> file(g_file_new_for_path(path.c_str()));

@@ -2,6 +2,7 @@
 // .Trash-UID folder, so that files on a USB stick or an NTFS volume can be restored there too),
 // the default application from the MIME associations, started through GIO (as is the browser),
 // and the file manager through its D-Bus interface org.freedesktop.FileManager1.
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -23,8 +24,11 @@
 
 namespace {
 
-const QString NoFileManager =
-    QStringLiteral("Es antwortet kein Dateimanager (org.freedesktop.FileManager1 auf dem Sitzungsbus)");
+QString noFileManager()
+{
+    return QCoreApplication::translate(
+        "Desktop", "Es antwortet kein Dateimanager (org.freedesktop.FileManager1 auf dem Sitzungsbus)");
+}
 
 // Long enough for a file manager that D-Bus first has to start.
 constexpr int FileManagerTimeoutMs = 10000;
@@ -77,7 +81,7 @@ public:
                 result.error = fromEngineText(error);
         }
         if (failed > 1)
-            result.error += QStringLiteral("\n(und %1 weitere)").arg(failed - 1);
+            result.error += QCoreApplication::translate("Desktop", "\n(und %1 weitere)").arg(failed - 1);
         // Each one moved, or gone before: none is left.
         result.complete = failed == 0;
         return result;
@@ -108,7 +112,7 @@ public:
         callFileManager(QStringLiteral("ShowItemProperties"), path, owner,
                         [failed = std::move(failed)](bool answered) {
                             if (!answered)
-                                failed(NoFileManager);
+                                failed(noFileManager());
                         });
     }
 
@@ -122,8 +126,9 @@ public:
                             const size_t cut = object.find_last_of(platform::PathSeparator);
                             const std::string folder = cut == 0 ? "/" : object.substr(0, cut);
                             if (cut == std::string::npos || !QDesktopServices::openUrl(fileUrl(folder)))
-                                failed(NoFileManager
-                                       + QStringLiteral(", und der Ordner lässt sich nicht öffnen"));
+                                failed(noFileManager()
+                                       + QCoreApplication::translate(
+                                           "Desktop", ", und der Ordner lässt sich nicht öffnen"));
                         });
     }
 
@@ -136,7 +141,8 @@ public:
         // A desktop entry is UTF-8 text: a program path of other bytes cannot be written into one.
         const QString program = fromEngineText(programPath);
         if (program.toUtf8().toStdString() != programPath) {
-            error = QStringLiteral("Der Pfad des Programms ist kein UTF-8: ") + program;
+            error =
+                QCoreApplication::translate("Desktop", "Der Pfad des Programms ist kein UTF-8: ") + program;
             return false;
         }
         return FolderMenuEntry::add(program, error);

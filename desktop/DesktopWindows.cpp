@@ -1,5 +1,6 @@
 // The desktop's services on Windows: each forwards to the shell and registry calls of
 // platform/Shell.h, which hold the Win32 code.
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QWidget>
@@ -54,20 +55,21 @@ public:
         // Qt hands the address to the shell, which starts the default browser.
         if (QDesktopServices::openUrl(QUrl(address)))
             return true;
-        error = QStringLiteral("Die Shell hat keinen Browser gestartet");
+        error = QCoreApplication::translate("Desktop", "Die Shell hat keinen Browser gestartet");
         return false;
     }
 
     void showProperties(const std::string& path, QWidget* owner, Failed failed) override
     {
         if (!platform::showPropertiesDialog(windowHandle(owner), path, "Allgemein"))
-            failed(QStringLiteral("Die Shell hat das Eigenschaften-Fenster abgelehnt"));
+            failed(
+                QCoreApplication::translate("Desktop", "Die Shell hat das Eigenschaften-Fenster abgelehnt"));
     }
 
     void reveal(const std::string& path, QWidget*, Failed failed) override
     {
         if (!platform::revealInExplorer(path))
-            failed(QStringLiteral("Der Explorer lässt sich nicht starten"));
+            failed(QCoreApplication::translate("Desktop", "Der Explorer lässt sich nicht starten"));
     }
 
     bool folderMenuEntryExists() override { return platform::folderVerbExists(); }
@@ -76,8 +78,8 @@ public:
     {
         const bool done = present ? platform::addFolderVerb(programPath) : platform::removeFolderVerb();
         if (!done)
-            error = QStringLiteral("Der Eintrag in der Registrierung kann nicht geändert werden "
-                                   "(fehlende Rechte?)");
+            error = QCoreApplication::translate(
+                "Desktop", "Der Eintrag in der Registrierung kann nicht geändert werden (fehlende Rechte?)");
         return done;
     }
 };

@@ -1,5 +1,6 @@
 #include "desktop/FolderMenuEntry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -177,7 +178,8 @@ bool add(const QString& programPath, QString& error)
         const QString folder = QFileInfo(file.path).path();
         std::string reason;
         if (!QDir().mkpath(folder))
-            reason = "Der Ordner kann nicht angelegt werden";
+            reason =
+                QCoreApplication::translate("Desktop", "Der Ordner kann nicht angelegt werden").toStdString();
         else if (platform::writeMarkedFile(pathBytes(file.path), file.text.toStdString(),
                                            Marker.toStdString(), file.mode, reason))
             continue;

@@ -34,7 +34,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(QStringLiteral("Info über"));
+    setWindowTitle(tr("Info über"));
     setFixedSize(466, 209);
 
     auto* Panel1 = new QFrame(this);
@@ -48,7 +48,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner)
     ProgramIcon->setPixmap(QApplication::windowIcon().pixmap(60, 59));
     ProgramIcon->setScaledContents(true);
 
-    ProductName = new QLabel(QStringLiteral("Name des Produkts"), Panel1);
+    ProductName = new QLabel(tr("Name des Produkts"), Panel1);
     QFont bold = ProductName->font();
     bold.setBold(true);
     ProductName->setFont(bold);
@@ -58,14 +58,14 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner)
     Comments->setGeometry(88, 38, 348, 110);
     Comments->setWordWrap(true);
     Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Comments->setText(QStringLiteral("Viel Freude mit qen ADS! Es findet Alternate Data Streams, zeigt ihren "
-                                     "Inhalt und entfernt die Zone.Identifier-Streams heruntergeladener "
-                                     "Dateien.\n\n"
-                                     "qen ADS ist kostenlos. Neues von seinen Entwicklern und die neueste "
-                                     "Version gibt es unter %1.")
+    Comments->setText(tr("Viel Freude mit qen ADS! Es findet Alternate Data Streams, zeigt ihren "
+                         "Inhalt und entfernt die Zone.Identifier-Streams heruntergeladener "
+                         "Dateien.\n\n"
+                         "qen ADS ist kostenlos. Neues von seinen Entwicklern und die neueste "
+                         "Version gibt es unter %1.")
                           .arg(readableWebAddress()));
 
-    OKButton = new QPushButton(QStringLiteral("ok"), this);
+    OKButton = new QPushButton(tr("ok"), this);
     OKButton->setGeometry(369, 175, 75, 25);
     // Enter presses the button that has the focus; only while neither has it, the web button.
     OKButton->setAutoDefault(true);

@@ -27,11 +27,11 @@ struct KindInfo {
 
 // Indexed by TMessageKind. A notice shows the warning sign.
 const std::array<KindInfo, 5> kinds{{
-    {"Warnung !", QStyle::SP_MessageBoxWarning},
-    {"Fehler !", QStyle::SP_MessageBoxCritical},
-    {"Information", QStyle::SP_MessageBoxInformation},
-    {"Bitte bestätigen Sie", QStyle::SP_MessageBoxQuestion},
-    {"Wichtiger Hinweis!", QStyle::SP_MessageBoxWarning},
+    {QT_TRANSLATE_NOOP("TMessageForm", "Warnung !"), QStyle::SP_MessageBoxWarning},
+    {QT_TRANSLATE_NOOP("TMessageForm", "Fehler !"), QStyle::SP_MessageBoxCritical},
+    {QT_TRANSLATE_NOOP("TMessageForm", "Information"), QStyle::SP_MessageBoxInformation},
+    {QT_TRANSLATE_NOOP("TMessageForm", "Bitte bestätigen Sie"), QStyle::SP_MessageBoxQuestion},
+    {QT_TRANSLATE_NOOP("TMessageForm", "Wichtiger Hinweis!"), QStyle::SP_MessageBoxWarning},
 }};
 
 struct ButtonInfo {
@@ -42,22 +42,22 @@ struct ButtonInfo {
 
 // Indexed by TDialogButton; this is also the order in which buttons are laid out.
 const std::array<ButtonInfo, 11> buttonInfos{{
-    {"Yes", "&Ja", 6},
-    {"No", "&Nein", 7},
-    {"OK", "&ok", 1},
-    {"Cancel", "&Abbrechen", 2},
-    {"Abort", "A&bbruch", 3},
-    {"Retry", "&Wiederholen", 4},
-    {"Ignore", "&Ignorieren", 5},
-    {"All", "Alle", 8},
-    {"NoToAll", "Nicht alle", 9},
-    {"YesToAll", "Ja für alle", 10},
-    {"Help", "Hilfe", 0},
+    {"Yes", QT_TRANSLATE_NOOP("TMessageForm", "&Ja"), 6},
+    {"No", QT_TRANSLATE_NOOP("TMessageForm", "&Nein"), 7},
+    {"OK", QT_TRANSLATE_NOOP("TMessageForm", "&ok"), 1},
+    {"Cancel", QT_TRANSLATE_NOOP("TMessageForm", "&Abbrechen"), 2},
+    {"Abort", QT_TRANSLATE_NOOP("TMessageForm", "A&bbruch"), 3},
+    {"Retry", QT_TRANSLATE_NOOP("TMessageForm", "&Wiederholen"), 4},
+    {"Ignore", QT_TRANSLATE_NOOP("TMessageForm", "&Ignorieren"), 5},
+    {"All", QT_TRANSLATE_NOOP("TMessageForm", "Alle"), 8},
+    {"NoToAll", QT_TRANSLATE_NOOP("TMessageForm", "Nicht alle"), 9},
+    {"YesToAll", QT_TRANSLATE_NOOP("TMessageForm", "Ja für alle"), 10},
+    {"Help", QT_TRANSLATE_NOOP("TMessageForm", "Hilfe"), 0},
 }};
 
 constexpr int iconSize = 32;
 constexpr int minimumCountdown = 10;  // a dialog without buttons can only wait, so it waits this long
-const QString waitText = QStringLiteral("Bitte warten  ");
+const char* const waitText = QT_TRANSLATE_NOOP("TMessageForm", "Bitte warten  ");
 
 // Word breaks allowed, tabs expanded; a zero-width rectangle thus yields the widest word.
 constexpr int measureFlags = Qt::TextWordWrap | Qt::TextExpandTabs;
@@ -164,7 +164,7 @@ TMessageForm::TMessageForm(QWidget* owner, const QString& msg, TMessageKind kind
     setWindowFlags(flags);
     setFont(QApplication::font("QMessageBox"));
     makeWhite(this);
-    setWindowTitle(ApplicationTitle() + QStringLiteral(" : ") + QString::fromUtf8(info.title));
+    setWindowTitle(ApplicationTitle() + QStringLiteral(" : ") + tr(info.title));
 
     const QFontMetrics metrics(font());
     int widestCaption = 0;
@@ -172,7 +172,7 @@ TMessageForm::TMessageForm(QWidget* owner, const QString& msg, TMessageKind kind
         widestCaption =
             std::max(widestCaption, metrics
                                         .boundingRect(QRect(0, 0, 0, 0), measureFlags | Qt::TextShowMnemonic,
-                                                      QString::fromUtf8(buttonInfos.at(b).caption))
+                                                      tr(buttonInfos.at(b).caption))
                                         .width());
     // A short message is measured on the caption, so the dialog is at least as wide as that needs.
     QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
@@ -199,7 +199,7 @@ TMessageForm::TMessageForm(QWidget* owner, const QString& msg, TMessageKind kind
     FMessageLabel->setText(msg);
     FMessageLabel->setGeometry(layout.messageRect);
 
-    FButtonPanel = new QLabel(list.empty() ? waitText : QString(), this);
+    FButtonPanel = new QLabel(list.empty() ? tr(waitText) : QString(), this);
     FButtonPanel->setObjectName(QStringLiteral("BPanel"));
     FButtonPanel->setAlignment(Qt::AlignCenter);
     QPalette face = QApplication::palette();
@@ -234,7 +234,7 @@ TMessageForm::TMessageForm(QWidget* owner, const QString& msg, TMessageKind kind
 void TMessageForm::addButton(TDialogButton b, QRect bounds, bool isDefault, bool isCancel)
 {
     const ButtonInfo& info = buttonInfos.at(b);
-    auto* button = new QPushButton(QString::fromUtf8(info.caption), this);
+    auto* button = new QPushButton(tr(info.caption), this);
     button->setObjectName(QString::fromLatin1(info.name));
     button->setGeometry(bounds);
     if (info.result != 0)
@@ -252,7 +252,7 @@ void TMessageForm::CountdownTick()
 {
     --FSecondsLeft;
     if (FShowCountdown && FSecondsLeft > 0)
-        FButtonPanel->setText(waitText + QString::number(FSecondsLeft));
+        FButtonPanel->setText(tr(waitText) + QString::number(FSecondsLeft));
     if (FSecondsLeft < 1)
         done(1);
 }

@@ -15,7 +15,7 @@ ensure_packages() {
 
 # What every build needs.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libglib2.0-dev fonts-dejavu-core scdoc
-    gettext)
+    gettext qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 
 # The Windows cross build and its tests under Wine: the -posix MinGW compilers (GoogleTest needs
 # std::mutex), GoogleTest's sources, and the 64-bit Wine.

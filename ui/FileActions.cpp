@@ -24,20 +24,23 @@
 
 namespace {
 
-const QString ConfirmStreamRemoval = QStringLiteral("Gelöschte Streams können nicht wieder\n"
-                                                    "hergestellt werden, landen also nicht im\n"
-                                                    "Papierkorb!\n"
-                                                    "\n"
-                                                    "Sollen die Streams wirklich gelöscht werden?");
-const QString ConfirmFileDeletion = QStringLiteral("Dateien können nicht immer in den Papierkorb\n"
-                                                   "gelöscht werden, sind also ggf. nicht wieder\n"
-                                                   "herzustellen!\n"
-                                                   "\n"
-                                                   "Sollen die Dateien wirklich gelöscht werden?");
-const QString DeletionProgressTitle = QStringLiteral("Dateien entfernen");
-const QString FilesLeft = QStringLiteral("Die markierten Dateien konnten nicht gelöscht werden!");
-const QString StreamsLeft =
-    QStringLiteral("Der Stream Zone.Identifier konnte bei diesen Dateien nicht entfernt werden:");
+const char* const ConfirmStreamRemoval =
+    QT_TRANSLATE_NOOP("FileActions", "Gelöschte Streams können nicht wieder\n"
+                                     "hergestellt werden, landen also nicht im\n"
+                                     "Papierkorb!\n"
+                                     "\n"
+                                     "Sollen die Streams wirklich gelöscht werden?");
+const char* const ConfirmFileDeletion =
+    QT_TRANSLATE_NOOP("FileActions", "Dateien können nicht immer in den Papierkorb\n"
+                                     "gelöscht werden, sind also ggf. nicht wieder\n"
+                                     "herzustellen!\n"
+                                     "\n"
+                                     "Sollen die Dateien wirklich gelöscht werden?");
+const char* const DeletionProgressTitle = QT_TRANSLATE_NOOP("FileActions", "Dateien entfernen");
+const char* const FilesLeft =
+    QT_TRANSLATE_NOOP("FileActions", "Die markierten Dateien konnten nicht gelöscht werden!");
+const char* const StreamsLeft = QT_TRANSLATE_NOOP(
+    "FileActions", "Der Stream Zone.Identifier konnte bei diesen Dateien nicht entfernt werden:");
 // A notice names this many files at most; it tells how many more there are.
 constexpr qsizetype NoticeLines = 20;
 
@@ -52,16 +55,15 @@ FileActions::FileActions(QWidget* window, ResultView* list, ResultModel* model, 
     : QObject(window), window_(window), list_(list), model_(model), desktop_(desktop)
 {
     PopupMenu1 = new QMenu(window);
-    iExplore = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/search.png")), QStringLiteral("Explorer"));
+    iExplore = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/search.png")), tr("Explorer"));
     iExplore->setShortcut(QKeySequence(Qt::Key_F3));
     iExplore->setShortcutContext(Qt::WidgetShortcut);  // while the list has the focus
     list->addAction(iExplore);
-    iOPenStd = PopupMenu1->addAction(QStringLiteral("Öffnen mit Standard-Anwendung"));
-    iProp = PopupMenu1->addAction(QStringLiteral("Eigenschaften"));
+    iOPenStd = PopupMenu1->addAction(tr("Öffnen mit Standard-Anwendung"));
+    iProp = PopupMenu1->addAction(tr("Eigenschaften"));
     PopupMenu1->addSeparator();
-    iMarkAll = PopupMenu1->addAction(QStringLiteral("Alle markieren"));
-    iDeleteFile =
-        PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/zone.png")), QStringLiteral("Dateien löschen"));
+    iMarkAll = PopupMenu1->addAction(tr("Alle markieren"));
+    iDeleteFile = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/zone.png")), tr("Dateien löschen"));
     connect(iExplore, &QAction::triggered, this, &FileActions::reveal);
     connect(iOPenStd, &QAction::triggered, this, &FileActions::openWithProgram);
     connect(iProp, &QAction::triggered, this, &FileActions::showProperties);
@@ -109,7 +111,7 @@ QString FileActions::associatedProgram(const TFileObject& entry) const
 void FileActions::removeZoneIdentifiers()
 {
     const std::vector<int> rows = selectedRows();
-    if (rows.empty() || !ConfirmedByUser(ConfirmStreamRemoval))
+    if (rows.empty() || !ConfirmedByUser(tr(ConfirmStreamRemoval)))
         return;
     Tmfs& store = *model_->store();
     QStringList failures;
@@ -141,9 +143,9 @@ void FileActions::removeZoneIdentifiers()
     const qsizetype more = failures.size() - NoticeLines;
     if (more > 0)
         failures.resize(NoticeLines);
-    QString notice = StreamsLeft + QLatin1Char('\n') + failures.join(QLatin1Char('\n'));
+    QString notice = tr(StreamsLeft) + QLatin1Char('\n') + failures.join(QLatin1Char('\n'));
     if (more > 0)
-        notice += QStringLiteral("\n(und %1 weitere)").arg(more);
+        notice += tr("\n(und %1 weitere)").arg(more);
     ShowCountdownMessage(notice, 0);
 }
 
@@ -160,7 +162,7 @@ std::vector<std::string> FileActions::GetSelectedFileList()
 
 void FileActions::deleteFiles()
 {
-    if (GetSelectedFileList().empty() || !ConfirmedByUser(ConfirmFileDeletion))
+    if (GetSelectedFileList().empty() || !ConfirmedByUser(tr(ConfirmFileDeletion)))
         return;
     Tmfs& store = *model_->store();
     std::vector<platform::ObjectBeneath> objects;
@@ -170,7 +172,7 @@ void FileActions::deleteFiles()
     Desktop::TrashResult result;
     {
         const BusyWindow busy(window_);
-        result = desktop_.moveToTrash(objects, DeletionProgressTitle, window_);
+        result = desktop_.moveToTrash(objects, tr(DeletionProgressTitle), window_);
     }
     if (!result.error.isEmpty())
         ShowCountdownMessage(result.error, 0);
@@ -198,7 +200,7 @@ void FileActions::deleteFiles()
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     if (list_->selectionModel()->hasSelection())
-        ShowCountdownMessage(FilesLeft, 0);
+        ShowCountdownMessage(tr(FilesLeft), 0);
 }
 
 std::vector<int32_t> FileActions::rowsOfGoneEntries(const std::vector<std::string>& deletedPaths) const
@@ -231,8 +233,7 @@ void FileActions::openWithProgram()
     if (!entry || associatedProgram(*entry).isEmpty())
         return;
     if (!desktop_.openWithAssociatedProgram(entry->ObjectPath()))
-        ShowCountdownMessage(
-            QStringLiteral("Die Datei lässt sich nicht öffnen: ") + fromEngineText(entry->FileName), 0);
+        ShowCountdownMessage(tr("Die Datei lässt sich nicht öffnen: ") + fromEngineText(entry->FileName), 0);
 }
 
 void FileActions::showProperties()
@@ -241,8 +242,7 @@ void FileActions::showProperties()
     if (!entry)
         return;
     desktop_.showProperties(entry->ObjectPath(), window_, [](const QString& reason) {
-        ShowCountdownMessage(QStringLiteral("Die Eigenschaften können nicht angezeigt werden.\n") + reason,
-                             0);
+        ShowCountdownMessage(tr("Die Eigenschaften können nicht angezeigt werden.\n") + reason, 0);
     });
 }
 
@@ -252,8 +252,7 @@ void FileActions::reveal()
     if (!entry)
         return;
     desktop_.reveal(entry->ObjectPath(), window_, [](const QString& reason) {
-        ShowCountdownMessage(
-            QStringLiteral("Die Datei kann nicht im Dateimanager gezeigt werden.\n") + reason, 0);
+        ShowCountdownMessage(tr("Die Datei kann nicht im Dateimanager gezeigt werden.\n") + reason, 0);
     });
 }
 

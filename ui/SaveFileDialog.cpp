@@ -1,5 +1,6 @@
 #include "ui/SaveFileDialog.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -34,11 +35,11 @@ std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& title, c
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(nameFilters);
     // Only Qt's own dialog shows these; the desktop's dialog speaks the desktop's language.
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Speichern"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+    dialog.setLabelText(QFileDialog::LookIn, QCoreApplication::translate("SaveFileDialog", "Suchen in:"));
+    dialog.setLabelText(QFileDialog::FileName, QCoreApplication::translate("SaveFileDialog", "Dateiname:"));
+    dialog.setLabelText(QFileDialog::FileType, QCoreApplication::translate("SaveFileDialog", "Dateityp:"));
+    dialog.setLabelText(QFileDialog::Accept, QCoreApplication::translate("SaveFileDialog", "&Speichern"));
+    dialog.setLabelText(QFileDialog::Reject, QCoreApplication::translate("SaveFileDialog", "Abbrechen"));
     dialog.selectFile(suggestedPath);
 
     for (;;) {
@@ -49,8 +50,10 @@ std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& title, c
             target.path += suffixOf(target.nameFilter);
         if (!existsAsName(target.path))
             return target;
-        const QString question = QStringLiteral("Die Datei\n") + QDir::toNativeSeparators(target.path)
-                                 + QStringLiteral("\ngibt es schon.\n\nSoll sie ersetzt werden?");
+        const QString question =
+            QCoreApplication::translate("SaveFileDialog", "Die Datei\n")
+            + QDir::toNativeSeparators(target.path)
+            + QCoreApplication::translate("SaveFileDialog", "\ngibt es schon.\n\nSoll sie ersetzt werden?");
         if (ConfirmedByUser(question)) {
             target.replace = true;
             return target;

@@ -124,13 +124,13 @@ SearchRun::~SearchRun()
 
 QString SearchRun::folderProblem(const std::string& folder)
 {
-    const QString noStreams = QStringLiteral("Dies ist kein Laufwerk mit NTFS");
+    const QString noStreams = tr("Dies ist kein Laufwerk mit NTFS");
     if (folder.empty())
         return noStreams;
     // Readable first: the volume check asks the folder itself, and a folder the user may not read
     // is no question of the volume.
     if (!platform::Directory::open(folder))
-        return QStringLiteral("Ordner kann nicht gelesen werden: ") + fromEngineText(folder);
+        return tr("Ordner kann nicht gelesen werden: ") + fromEngineText(folder);
     if (!SupportsStreams(folder))
         return noStreams;
     return {};
@@ -143,8 +143,8 @@ QString SearchRun::busyProblem() const
     const std::lock_guard lock(job_->mutex);
     if (job_->ended)
         return {};
-    return QStringLiteral("Die abgebrochene Suche wartet noch auf das Dateisystem.\n"
-                          "Eine neue Suche ist möglich, sobald sie beendet ist.");
+    return tr("Die abgebrochene Suche wartet noch auf das Dateisystem.\n"
+              "Eine neue Suche ist möglich, sobald sie beendet ist.");
 }
 
 void SearchRun::start(Tmfs& store, const std::string& folder, bool sidecars)

@@ -1,5 +1,6 @@
 #include "ui/ShellTree.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -26,11 +27,11 @@ public:
     {
         switch (kind(info)) {
             case Drive:
-                return QStringLiteral("Laufwerk");
+                return QCoreApplication::translate("ShellTree", "Laufwerk");
             case Folder:
-                return QStringLiteral("Ordner");
+                return QCoreApplication::translate("ShellTree", "Ordner");
             default:
-                return QStringLiteral("Datei");
+                return QCoreApplication::translate("ShellTree", "Datei");
         }
     }
 
@@ -72,7 +73,7 @@ ShellTree::ShellTree(QWidget* parent) : QTreeView(parent), FModel(new QFileSyste
     setAnimated(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setToolTip(QStringLiteral("Die Ordner Auswahl für die Suche"));
+    setToolTip(tr("Die Ordner Auswahl für die Suche"));
     if (QFontDatabase::families().contains(TreeFontFamily))
         setFont(QFont(TreeFontFamily, 9));
 

@@ -26,8 +26,8 @@ TfrmQuarvent::TfrmQuarvent(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), desktop_(makeDesktop())
 {
     initResources();
-    setWindowTitle(QStringLiteral("qen ADS  Version  ") + QString::fromStdString(GetFileVersionText(2))
-                   + QStringLiteral("  \u2013  Alternate Data Streams finden"));
+    setWindowTitle(tr("qen ADS  Version  %1  –  Alternate Data Streams finden")
+                       .arg(QString::fromStdString(GetFileVersionText(2))));
     setGeometry(433, 304, 745, 440);
     setMinimumSize(150, 29);
 
@@ -111,8 +111,7 @@ void TfrmQuarvent::searchEnded(const QString& error)
     }
     if (!error.isEmpty()) {
         model_->setRowCount(0);  // the hits listed while it ran go with the failed search
-        ShowMessageDlg(QStringLiteral("Die Suche wurde durch einen Fehler beendet:\n") + error, mkError,
-                       Buttons({dbOK}));
+        ShowMessageDlg(tr("Die Suche wurde durch einen Fehler beendet:\n") + error, mkError, Buttons({dbOK}));
         return;
     }
     const Tmfs& found = *store();
@@ -121,7 +120,7 @@ void TfrmQuarvent::searchEnded(const QString& error)
     failedFolders_->setPaths(found.FailedFolders, found.FailedFolderPaths);
     incompleteLists_->setPaths(found.IncompleteLists, found.IncompleteListPaths);
     if (model_->rowCount() == 0)
-        ShowCountdownMessage(QStringLiteral("Keine Treffer"), 10);
+        ShowCountdownMessage(tr("Keine Treffer"), 10);
 }
 
 void TfrmQuarvent::ToolButton1Click()
@@ -132,7 +131,7 @@ void TfrmQuarvent::ToolButton1Click()
     failedFolders_->clear();
     incompleteLists_->clear();
     model_->setRowCount(0);
-    model_->setFileColumnCaption(QStringLiteral("Dateien und Ordner"));
+    model_->setFileColumnCaption(tr("Dateien und Ordner"));
     // New results come in the walk's order until a header is clicked again.
     lv1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     if (store())
@@ -212,8 +211,7 @@ void TfrmQuarvent::iExplorerClick()
         return;
     // The mark shows what is, not what was asked for.
     iExplorer->setChecked(desktop_->folderMenuEntryExists());
-    ShowCountdownMessage(QStringLiteral("Der Eintrag im Ordner-Menü kann nicht geändert werden.\n") + error,
-                         0);
+    ShowCountdownMessage(tr("Der Eintrag im Ordner-Menü kann nicht geändert werden.\n") + error, 0);
 }
 
 void TfrmQuarvent::iInfoClick()
@@ -222,7 +220,6 @@ void TfrmQuarvent::iInfoClick()
         return;
     QString error;
     if (!desktop_->openWebAddress(WebAddress(), error))
-        ShowCountdownMessage(QStringLiteral("Die Webadresse lässt sich nicht öffnen: ") + WebAddress()
-                                 + QStringLiteral("\n") + error,
+        ShowCountdownMessage(tr("Die Webadresse lässt sich nicht öffnen: %1\n%2").arg(WebAddress(), error),
                              0);
 }

@@ -26,48 +26,47 @@ const QColor barColor(0xEF, 0xEB, 0xDE);
 
 void TfrmQuarvent::buildMenu()
 {
-    QMenu* iProgramm = menuBar()->addMenu(QStringLiteral("Programm"));
+    QMenu* iProgramm = menuBar()->addMenu(tr("Programm"));
     connect(iProgramm, &QMenu::aboutToShow, this, &TfrmQuarvent::iProgrammPopup);
-    iExplorer = iProgramm->addAction(QStringLiteral("In Explorer Menü einbinden"));
+    iExplorer = iProgramm->addAction(tr("In Explorer Menü einbinden"));
     iExplorer->setCheckable(true);
     connect(iExplorer, &QAction::triggered, this, &TfrmQuarvent::iExplorerClick);
-    iExpand = iProgramm->addAction(QStringLiteral("Ordner erweitern, wenn selektiert "));
-    iExpand->setStatusTip(QStringLiteral("Den aktuellen Order erweitern"));
+    iExpand = iProgramm->addAction(tr("Ordner erweitern, wenn selektiert "));
+    iExpand->setStatusTip(tr("Den aktuellen Order erweitern"));
     iExpand->setCheckable(true);
     connect(iExpand, &QAction::triggered, this, &TfrmQuarvent::iExpandClick);
-    iShowFiles = iProgramm->addAction(QStringLiteral("Ordner und Dateien anzeigen"));
-    iShowFiles->setStatusTip(QStringLiteral("Datein in der Ordneransicht anzeigen"));
+    iShowFiles = iProgramm->addAction(tr("Ordner und Dateien anzeigen"));
+    iShowFiles->setStatusTip(tr("Datein in der Ordneransicht anzeigen"));
     iShowFiles->setCheckable(true);
     connect(iShowFiles, &QAction::triggered, this, &TfrmQuarvent::iShowFilesClick);
     iProgramm->addSeparator();
-    iSidecars = iProgramm->addAction(QStringLiteral("Begleitdateien einbeziehen"));
-    iSidecars->setStatusTip(QStringLiteral(
-        "Dateien NAME:Zone.Identifier, die Windows (WSL) neben NAME legt, bei der nächsten Suche als "
-        "Stream von NAME zeigen"));
+    iSidecars = iProgramm->addAction(tr("Begleitdateien einbeziehen"));
+    iSidecars->setStatusTip(
+        tr("Dateien NAME:Zone.Identifier, die Windows (WSL) neben NAME legt, bei der nächsten Suche als "
+           "Stream von NAME zeigen"));
     iSidecars->setCheckable(true);
 #ifdef Q_OS_WIN
     iSidecars->setVisible(false);  // a colon in a name names a stream there: no sidecar files
 #endif
     iProgramm->addSeparator();
-    iExport = iProgramm->addAction(QStringLiteral("Ergebnisse exportieren \u2026"));
-    iExport->setStatusTip(
-        QStringLiteral("Die Liste, wie sie sortiert ist, als CSV oder JSON Lines speichern"));
+    iExport = iProgramm->addAction(tr("Ergebnisse exportieren …"));
+    iExport->setStatusTip(tr("Die Liste, wie sie sortiert ist, als CSV oder JSON Lines speichern"));
     connect(iExport, &QAction::triggered, this, &TfrmQuarvent::iExportClick);
     iProgramm->addSeparator();
-    iClose = iProgramm->addAction(QStringLiteral("Beenden"));
+    iClose = iProgramm->addAction(tr("Beenden"));
     iClose->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     connect(iClose, &QAction::triggered, this, &QWidget::close);
 
-    QMenu* iAnsicht = menuBar()->addMenu(QStringLiteral("Ansicht"));
-    iShowExpl = iAnsicht->addAction(QStringLiteral("Dateimanager ein/ausblenden"));
+    QMenu* iAnsicht = menuBar()->addMenu(tr("Ansicht"));
+    iShowExpl = iAnsicht->addAction(tr("Dateimanager ein/ausblenden"));
     iShowExpl->setShortcut(QKeySequence(Qt::Key_F2));
     connect(iShowExpl, &QAction::triggered, this, &TfrmQuarvent::iShowExplClick);
-    iShowHint = iAnsicht->addAction(QStringLiteral("Hinweise am Mauszeiger"));
+    iShowHint = iAnsicht->addAction(tr("Hinweise am Mauszeiger"));
     iShowHint->setCheckable(true);
     iShowHint->setChecked(true);  // read by eventFilter
 
-    QMenu* iHelp = menuBar()->addMenu(QStringLiteral("Hilfe"));
-    iInfo = iHelp->addAction(QStringLiteral("Info vom Autor"));
+    QMenu* iHelp = menuBar()->addMenu(tr("Hilfe"));
+    iInfo = iHelp->addAction(tr("Info vom Autor"));
     connect(iInfo, &QAction::triggered, this, &TfrmQuarvent::iInfoClick);
 }
 
@@ -93,12 +92,11 @@ QToolBar* TfrmQuarvent::buildToolBar(QWidget* parent)
         action->setStatusTip(hint);
         return action;
     };
-    ToolButton2 = addButton(QStringLiteral("&Suche starten  "), QStringLiteral(":/icons/search.png"),
-                            QStringLiteral("Suche beginnen"));
-    ToolButton1 = addButton(QStringLiteral("Ergebnisse &löschen  "), QStringLiteral(":/icons/clear.png"),
-                            QStringLiteral("Ergebnisse löschen"));
-    ToolButton3 = addButton(QStringLiteral("Zone Identifier &entfernen"), QStringLiteral(":/icons/zone.png"),
-                            QString());
+    ToolButton2 =
+        addButton(tr("&Suche starten  "), QStringLiteral(":/icons/search.png"), tr("Suche beginnen"));
+    ToolButton1 =
+        addButton(tr("Ergebnisse &löschen  "), QStringLiteral(":/icons/clear.png"), tr("Ergebnisse löschen"));
+    ToolButton3 = addButton(tr("Zone Identifier &entfernen"), QStringLiteral(":/icons/zone.png"), QString());
     connect(ToolButton2, &QAction::triggered, this, &TfrmQuarvent::Button1Click);
     connect(ToolButton1, &QAction::triggered, this, &TfrmQuarvent::ToolButton1Click);
     connect(ToolButton3, &QAction::triggered, this, &TfrmQuarvent::iADSDelClick);
@@ -131,7 +129,7 @@ void TfrmQuarvent::buildLayout()
     auto* treeLayout = new QVBoxLayout(pnl1);
     treeLayout->setContentsMargins(0, 0, 0, 0);
     JamShellTree1 = new ShellTree(pnl1);
-    setHint(JamShellTree1, QStringLiteral("Die Ordner Auswahl für die Suche"));
+    setHint(JamShellTree1, tr("Die Ordner Auswahl für die Suche"));
     treeLayout->addWidget(JamShellTree1);
 
     Panel1 = new QWidget(Splitter1);
@@ -182,7 +180,10 @@ void TfrmQuarvent::buildLayout()
         ResultModel::ColDate,
         std::max(110, lv1->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 16));
     header->resizeSection(ResultModel::ColSize, 110);
-    header->resizeSection(ResultModel::ColAttributes, 60);
+    // 60 as designed, or what the column's caption takes in the reader's language.
+    const QString attributes = model_->headerData(ResultModel::ColAttributes, Qt::Horizontal).toString();
+    header->resizeSection(ResultModel::ColAttributes,
+                          std::max(60, header->fontMetrics().horizontalAdvance(attributes) + 12));
     connect(header, &QHeaderView::sectionClicked, this, &TfrmQuarvent::lv1ColumnClick);
     connect(lv1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) { lv1SelectItem(selected); });

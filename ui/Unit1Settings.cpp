@@ -28,10 +28,10 @@ void TfrmQuarvent::FormCreate(const QStringList& arguments)
     if (notRegularFile)
         // Once the window shows; the file is not written at closing either.
         QTimer::singleShot(0, this, [] {
-            ShowCountdownMessage(QStringLiteral("Die Einstellungsdatei ist keine gewöhnliche Datei:\n")
-                                     + settingsFilePath()
-                                     + QStringLiteral("\nDas Fenster beginnt mit den Voreinstellungen und "
-                                                      "speichert seine Einstellungen nicht."),
+            ShowCountdownMessage(tr("Die Einstellungsdatei ist keine gewöhnliche Datei:\n%1\n"
+                                    "Das Fenster beginnt mit den Voreinstellungen und speichert seine "
+                                    "Einstellungen nicht.")
+                                     .arg(settingsFilePath()),
                                  10);
         });
 

@@ -23,7 +23,7 @@ QWidget* makePanel(QWidget* parent, int height, bool white)
 
 TFormProgress::TFormProgress(QWidget* owner) : QDialog(owner)
 {
-    setWindowTitle(QStringLiteral(" Alternate Data Streams suche"));
+    setWindowTitle(tr(" Alternate Data Streams suche"));
     setModal(false);
     if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
         setFont(QFont(QStringLiteral("Tahoma"), 8));
@@ -33,7 +33,7 @@ TFormProgress::TFormProgress(QWidget* owner) : QDialog(owner)
     layout->setSpacing(0);
 
     QWidget* pnlTop = makePanel(this, 101, true);
-    auto* Label6 = new QLabel(QStringLiteral("Alternate Data Streams suche"), pnlTop);
+    auto* Label6 = new QLabel(tr("Alternate Data Streams suche"), pnlTop);
     // 18 pixels as designed; a wider face than the designed one gets smaller until it fits.
     QFont titleFont = font();
     titleFont.setBold(true);
@@ -45,10 +45,10 @@ TFormProgress::TFormProgress(QWidget* owner) : QDialog(owner)
     Label6->setFont(titleFont);
     Label6->move(90, 12);
     Label6->adjustSize();
-    auto* Label2 = new QLabel(QStringLiteral("Sie können die Suche vorzeitig abbrechen.\n"
-                                             "\n"
-                                             "Die Ergebnisse gehen dadurch nicht verloren, \n"
-                                             "sind aber unvollständig."),
+    auto* Label2 = new QLabel(tr("Sie können die Suche vorzeitig abbrechen.\n"
+                                 "\n"
+                                 "Die Ergebnisse gehen dadurch nicht verloren, \n"
+                                 "sind aber unvollständig."),
                               pnlTop);
     Label2->setGeometry(90, 40, 376 - 90 - 10, 101 - 40);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -60,7 +60,7 @@ TFormProgress::TFormProgress(QWidget* owner) : QDialog(owner)
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     QWidget* Panel1 = makePanel(this, 41, false);
-    Button1 = new QPushButton(QStringLiteral("Abbrechen"), Panel1);
+    Button1 = new QPushButton(tr("Abbrechen"), Panel1);
     Button1->setGeometry(278, 8, 75, 25);
     Button1->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, &TFormProgress::Button1Click);
@@ -71,7 +71,7 @@ TFormProgress::TFormProgress(QWidget* owner) : QDialog(owner)
     layout->addWidget(Panel1);
     setFixedSize(376, 210);
 
-    ShowPath(QStringLiteral("Ordner"));
+    ShowPath(tr("Ordner"));
 }
 
 void TFormProgress::ShowPath(const QString& path)

@@ -38,6 +38,9 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/dat
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
+# The scripts expect the German texts whatever the machine's user reads: LANGUAGE decides unless
+# the locale is C, and with a C locale the program is German anyway. A script may choose another.
+export LANGUAGE=de
 unset SESSION_MANAGER
 settings="$XDG_CONFIG_HOME/qenADS/qenADS.ini"
 title='^qen ADS  Version  1\.1'

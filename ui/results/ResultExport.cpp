@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString CsvFilter = QStringLiteral("CSV für Tabellenkalkulationen (*.csv)");
+const char* const CsvFilter = QT_TRANSLATE_NOOP("ResultExport", "CSV für Tabellenkalkulationen (*.csv)");
 const QString JsonLinesFilter = QStringLiteral("JSON Lines (*.jsonl)");
 
 // The file is written in pieces of about this size.
@@ -47,8 +47,8 @@ void ResultExport::run(Tmfs& store, int rows)
     if (exporting_)
         return;
     const QString suggested = QDir(QDir::homePath()).filePath(QStringLiteral("qenADS-Ergebnisse.csv"));
-    const std::optional<SaveTarget> target = askSaveTarget(window_, QStringLiteral("Ergebnisse exportieren"),
-                                                           suggested, {CsvFilter, JsonLinesFilter});
+    const std::optional<SaveTarget> target =
+        askSaveTarget(window_, tr("Ergebnisse exportieren"), suggested, {tr(CsvFilter), JsonLinesFilter});
     if (!target)
         return;
 
@@ -59,8 +59,8 @@ void ResultExport::run(Tmfs& store, int rows)
     const Outcome outcome = write(store, rows, toEngineText(target->path), target->replace,
                                   formatOf(target->path, target->nameFilter), error);
     if (outcome == Outcome::Failed)
-        ShowCountdownMessage(
-            QStringLiteral("Die Ergebnisse konnten nicht exportiert werden:\n") + fromEngineText(error), 0);
+        ShowCountdownMessage(tr("Die Ergebnisse konnten nicht exportiert werden:\n") + fromEngineText(error),
+                             0);
 }
 
 ResultExport::Outcome ResultExport::write(Tmfs& store, int rows, const std::string& target, bool replace,
@@ -74,9 +74,8 @@ ResultExport::Outcome ResultExport::write(Tmfs& store, int rows, const std::stri
     const DisabledWindow disabled(window_);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    QProgressDialog progress(QStringLiteral("Die Ergebnisse werden exportiert \u2026"),
-                             QStringLiteral("Abbrechen"), 0, rows, window_);
-    progress.setWindowTitle(ApplicationTitle() + QStringLiteral(" : Ergebnisse exportieren"));
+    QProgressDialog progress(tr("Die Ergebnisse werden exportiert …"), tr("Abbrechen"), 0, rows, window_);
+    progress.setWindowTitle(ApplicationTitle() + tr(" : Ergebnisse exportieren"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);

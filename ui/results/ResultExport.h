@@ -6,6 +6,7 @@
 // it goes.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <string>
@@ -14,6 +15,8 @@ class QWidget;
 class Tmfs;
 
 class ResultExport {
+    Q_DECLARE_TR_FUNCTIONS(ResultExport)
+
 public:
     enum class Format { Csv, JsonLines };
 

@@ -1,9 +1,12 @@
 #include "ui/results/ResultModel.h"
 
 #include "desktop/EngineText.h"
-#include "tools/qenTools.h"
+#include "engine/DateValue.h"
+#include "platform/Translation.h"
 
 namespace {
+
+bool englishReader() { return platform::textLanguage() == platform::UserLanguage::English; }
 
 char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -19,9 +22,7 @@ bool startsWithUpperAscii(std::string_view text, std::string_view upperPrefix)
 
 }  // namespace
 
-ResultModel::ResultModel(QObject* parent)
-    : QAbstractTableModel(parent), fileCaption_(QStringLiteral("Dateien"))
-{}
+ResultModel::ResultModel(QObject* parent) : QAbstractTableModel(parent), fileCaption_(tr("Dateien")) {}
 
 ResultModel::~ResultModel() = default;
 
@@ -89,8 +90,8 @@ void ResultModel::setFileColumnCaption(const QString& caption)
 void ResultModel::showEntryCount()
 {
     if (store_)
-        setFileColumnCaption(QStringLiteral("Dateien ")
-                             + QString::fromStdString(IntToDottedStr(store_->Count())));
+        setFileColumnCaption(
+            tr("Dateien %1").arg(QString::fromStdString(platform::groupedNumber(store_->Count()))));
 }
 
 void ResultModel::sortByColumn(int column)
@@ -137,9 +138,15 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
                 case ColName:
                     return fromEngineText(entry.FileName);
                 case ColDate:
+                    // The entry's own texts are the German ones; English readers get their date
+                    // order and digit grouping.
+                    if (englishReader())
+                        return QString::fromStdString(FormatIsoDateText(entry.Date));
                     return fromEngineText(entry.DateText.view());
                 case ColSize:
                     entry.MakeDisplayTexts();
+                    if (englishReader())
+                        return QString::fromStdString(platform::groupedNumber(entry.Size));
                     return fromEngineText(entry.SizeText.view());
                 case ColAttributes:
                     entry.MakeDisplayTexts();
@@ -179,13 +186,13 @@ QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int r
         case ColName:
             return fileCaption_;
         case ColDate:
-            return QStringLiteral("Datum");
+            return tr("Datum");
         case ColSize:
-            return QStringLiteral("Größe");
+            return tr("Größe");
         case ColAttributes:
-            return QStringLiteral("Attribute");
+            return tr("Attribute");
         case ColStreams:
-            return QStringLiteral("Alternate Data Stream");
+            return tr("Alternate Data Stream");
     }
     return {};
 }

@@ -9,14 +9,14 @@
 #include <algorithm>
 
 #include "desktop/EngineText.h"
-#include "tools/qenTools.h"
+#include "platform/Translation.h"
 
 namespace {
 
 // The hint names this many; the list shows all that are known.
 constexpr int PathsInHint = 20;
 
-QString dotted(int value) { return QString::fromStdString(IntToDottedStr(value)); }
+QString grouped(int value) { return QString::fromStdString(platform::groupedNumber(value)); }
 
 struct NoteTexts {
     const char* link;  // with %1 for the count
@@ -28,13 +28,20 @@ struct NoteTexts {
 const NoteTexts& textsOf(UnreadPathsNote::Kind kind)
 {
     static const NoteTexts folders{
-        "Nicht lesbare Ordner: %1", "Diese Ordner konnten nicht gelesen werden:", "Nicht lesbare Ordner",
-        "Diese Ordner konnten nicht gelesen werden; was in ihnen liegt, wurde nicht durchsucht:"};
+        QT_TRANSLATE_NOOP("UnreadPathsNote", "Nicht lesbare Ordner: %1"),
+        QT_TRANSLATE_NOOP("UnreadPathsNote", "Diese Ordner konnten nicht gelesen werden:"),
+        QT_TRANSLATE_NOOP("UnreadPathsNote", "Nicht lesbare Ordner"),
+        QT_TRANSLATE_NOOP("UnreadPathsNote",
+                          "Diese Ordner konnten nicht gelesen werden; was in ihnen liegt, wurde nicht "
+                          "durchsucht:")};
     static const NoteTexts streamLists{
-        "Nicht vollständig lesbare Einträge: %1",
-        "Von diesen Einträgen ließen sich nicht alle Streams lesen:", "Nicht vollständig lesbare Einträge",
-        "Diese Einträge tragen mehr Attribute, als sich auflisten lassen. Gezeigt werden nur ihre "
-        "Streams, nach denen sich beim Namen fragen lässt (Zone.Identifier, die Herkunftsmarken):"};
+        QT_TRANSLATE_NOOP("UnreadPathsNote", "Nicht vollständig lesbare Einträge: %1"),
+        QT_TRANSLATE_NOOP("UnreadPathsNote", "Von diesen Einträgen ließen sich nicht alle Streams lesen:"),
+        QT_TRANSLATE_NOOP("UnreadPathsNote", "Nicht vollständig lesbare Einträge"),
+        QT_TRANSLATE_NOOP("UnreadPathsNote",
+                          "Diese Einträge tragen mehr Attribute, als sich auflisten lassen. Gezeigt werden "
+                          "nur ihre Streams, nach denen sich beim Namen fragen lässt (Zone.Identifier, die "
+                          "Herkunftsmarken):")};
     return kind == UnreadPathsNote::Folders ? folders : streamLists;
 }
 
@@ -58,11 +65,10 @@ void UnreadPathsNote::setPaths(int count, const std::vector<std::string>& paths)
         clear();
         return;
     }
-    setText(QStringLiteral("<a href=\"list\">%1</a>")
-                .arg(QString::fromUtf8(textsOf(kind_).link).arg(dotted(count_))));
+    setText(QStringLiteral("<a href=\"list\">%1</a>").arg(tr(textsOf(kind_).link).arg(grouped(count_))));
     const int shown = std::min<int>(PathsInHint, paths_.size());
-    setToolTip(QString::fromUtf8(textsOf(kind_).hint) + '\n' + paths_.mid(0, shown).join('\n')
-               + moreText(shown) + QStringLiteral("\n(Klicken zeigt die Liste)"));
+    setToolTip(tr(textsOf(kind_).hint) + '\n' + paths_.mid(0, shown).join('\n') + moreText(shown)
+               + tr("\n(Klicken zeigt die Liste)"));
     show();
 }
 
@@ -77,15 +83,15 @@ void UnreadPathsNote::clear()
 
 QString UnreadPathsNote::moreText(int shown) const
 {
-    return count_ > shown ? QStringLiteral("\n… und %1 weitere").arg(dotted(count_ - shown)) : QString();
+    return count_ > shown ? tr("\n… und %1 weitere").arg(grouped(count_ - shown)) : QString();
 }
 
 void UnreadPathsNote::showList()
 {
     QDialog list(window());
-    list.setWindowTitle(QString::fromUtf8(textsOf(kind_).title));
+    list.setWindowTitle(tr(textsOf(kind_).title));
     auto* layout = new QVBoxLayout(&list);
-    auto* intro = new QLabel(QString::fromUtf8(textsOf(kind_).intro), &list);
+    auto* intro = new QLabel(tr(textsOf(kind_).intro), &list);
     intro->setWordWrap(true);
     layout->addWidget(intro);
     auto* paths = new QPlainTextEdit(paths_.join('\n') + moreText(paths_.size()), &list);
@@ -93,7 +99,7 @@ void UnreadPathsNote::showList()
     paths->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(paths);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &list);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&ok"));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("&ok"));
     connect(buttons, &QDialogButtonBox::accepted, &list, &QDialog::accept);
     layout->addWidget(buttons);
     list.resize(560, 320);

@@ -3,19 +3,23 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "platform/Translation.h"
+
 namespace {
 
-const QString NotGiven = QStringLiteral("nicht angegeben");
+const char* const NotGiven = QT_TRANSLATE_NOOP("OriginView", "nicht angegeben");
 
 QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 QString zoneText(const FileOrigin& origin)
 {
     if (!origin.ZoneId)
-        return NotGiven;
+        return OriginView::tr(NotGiven);
     const std::string_view name = ZoneName(*origin.ZoneId);
     const QString number = QString::number(*origin.ZoneId);
-    return name.empty() ? number : number + QStringLiteral(" \u2013 ") + fromUtf8(name);
+    return name.empty()
+               ? number
+               : number + QStringLiteral(" \u2013 ") + QString::fromStdString(platform::translated(name));
 }
 
 // The text goes in through the cursor as plain characters, so whatever a stream holds stays
@@ -78,17 +82,17 @@ void OriginView::showOrigin(const FileOrigin& origin, OriginMark mark)
 {
     clear();
     OriginText text(document());
-    text.heading(QStringLiteral("Herkunft der Datei"));
+    text.heading(tr("Herkunft der Datei"));
     if (mark == OriginMark::ZoneIdentifier) {
-        text.item(QStringLiteral("Zone"), zoneText(origin));
-        text.item(QStringLiteral("Heruntergeladen von"), fromUtf8(origin.HostUrl));
-        text.item(QStringLiteral("Verweisende Seite"), fromUtf8(origin.ReferrerUrl));
+        text.item(tr("Zone"), zoneText(origin));
+        text.item(tr("Heruntergeladen von"), fromUtf8(origin.HostUrl));
+        text.item(tr("Verweisende Seite"), fromUtf8(origin.ReferrerUrl));
         for (const auto& [key, value] : origin.OtherKeys)
             text.item(fromUtf8(key), fromUtf8(value));
     } else if (mark == OriginMark::OriginUrl) {
-        text.item(QStringLiteral("Heruntergeladen von"), fromUtf8(origin.HostUrl));
+        text.item(tr("Heruntergeladen von"), fromUtf8(origin.HostUrl));
     } else {
-        text.item(QStringLiteral("Verweisende Seite"), fromUtf8(origin.ReferrerUrl));
+        text.item(tr("Verweisende Seite"), fromUtf8(origin.ReferrerUrl));
     }
     text.finish();
     moveCursor(QTextCursor::Start);

@@ -41,9 +41,8 @@ StreamMenu::StreamMenu(QWidget* window, QListWidget* streamList, ResultModel* mo
     : QObject(window), window_(window), streamList_(streamList), model_(model)
 {
     PopupMenu2 = new QMenu(window);
-    iSaveStream = PopupMenu2->addAction(QStringLiteral("Stream speichern unter \u2026"));
-    iDelStream =
-        PopupMenu2->addAction(QIcon(QStringLiteral(":/icons/zone.png")), QStringLiteral("Stream löschen"));
+    iSaveStream = PopupMenu2->addAction(tr("Stream speichern unter …"));
+    iDelStream = PopupMenu2->addAction(QIcon(QStringLiteral(":/icons/zone.png")), tr("Stream löschen"));
     connect(iSaveStream, &QAction::triggered, this, &StreamMenu::saveStream);
     connect(iDelStream, &QAction::triggered, this, &StreamMenu::deleteStream);
     connect(PopupMenu2, &QMenu::aboutToShow, this, &StreamMenu::updateMenu);
@@ -78,9 +77,8 @@ void StreamMenu::saveStream()
     const std::optional<StreamLine> line = selectedLine();
     if (!line)
         return;
-    const std::optional<SaveTarget> target =
-        askSaveTarget(window_, QStringLiteral("Stream speichern unter"), suggestedTarget(*line),
-                      {QStringLiteral("Alle Dateien (*)")});
+    const std::optional<SaveTarget> target = askSaveTarget(window_, tr("Stream speichern unter"),
+                                                           suggestedTarget(*line), {tr("Alle Dateien (*)")});
     if (!target)
         return;
     std::string error;
@@ -91,9 +89,8 @@ void StreamMenu::saveStream()
                            target->replace, error);
     }
     if (!saved)
-        ShowCountdownMessage(QStringLiteral("Der Stream\n") + streamPathText(*line)
-                                 + QStringLiteral("\nkonnte nicht gespeichert werden:\n")
-                                 + fromEngineText(error),
+        ShowCountdownMessage(tr("Der Stream\n%1\nkonnte nicht gespeichert werden:\n%2")
+                                 .arg(streamPathText(*line), fromEngineText(error)),
                              0);
 }
 
@@ -105,14 +102,15 @@ void StreamMenu::deleteStream()
     const int row = rowOf(*line);
     if (row < 0)
         return;
-    const QString question = QStringLiteral("Der Stream „") + fromEngineText(line->Stream.Name)
-                             + QStringLiteral("“ von\n")
-                             + QDir::toNativeSeparators(fromEngineText(line->Object.path()))
-                             + QStringLiteral("\nwird gelöscht. Gelöschte Streams können nicht wieder\n"
-                                              "hergestellt werden, landen also nicht im\n"
-                                              "Papierkorb!\n"
-                                              "\n"
-                                              "Soll der Stream wirklich gelöscht werden?");
+    const QString question = tr("Der Stream „%1“ von\n"
+                                "%2\n"
+                                "wird gelöscht. Gelöschte Streams können nicht wieder\n"
+                                "hergestellt werden, landen also nicht im\n"
+                                "Papierkorb!\n"
+                                "\n"
+                                "Soll der Stream wirklich gelöscht werden?")
+                                 .arg(fromEngineText(line->Stream.Name),
+                                      QDir::toNativeSeparators(fromEngineText(line->Object.path())));
     if (!ConfirmedByUser(question))
         return;
 
@@ -132,8 +130,7 @@ void StreamMenu::deleteStream()
         emit streamsReread(row);
     }
     if (!removed)
-        ShowCountdownMessage(QStringLiteral("Der Stream\n") + streamPathText(*line)
-                                 + QStringLiteral("\nkonnte nicht gelöscht werden:\n")
-                                 + fromEngineText(error),
+        ShowCountdownMessage(tr("Der Stream\n%1\nkonnte nicht gelöscht werden:\n%2")
+                                 .arg(streamPathText(*line), fromEngineText(error)),
                              0);
 }

@@ -11,7 +11,7 @@
 #include "engine/mfsADS.h"
 #include "hexdump/DumpSource.h"
 #include "hexdump/HexDump.h"
-#include "tools/qenTools.h"
+#include "platform/Translation.h"
 #include "ui/results/ResultModel.h"
 #include "ui/streams/OriginView.h"
 #include "ui/streams/StreamLine.h"
@@ -84,7 +84,7 @@ void StreamPane::showEntryStreams(int row)
         ++position;
         const QString size =
             stream.SizeKnown()
-                ? QString::fromStdString(Int64ToDottedStr(stream.Size)).rightJustified(10, u' ')
+                ? QString::fromStdString(platform::groupedNumber(stream.Size)).rightJustified(10, u' ')
                       + QStringLiteral(" Bytes")
                 : QString::fromUtf8(UnknownStreamSizeText).rightJustified(16, u' ');
         auto* line = new QListWidgetItem(QStringLiteral("Stream # ") + QString::number(position) + size + u' '
@@ -115,7 +115,7 @@ void StreamPane::showStream(const std::string& objectPath, const TStreamRecord& 
     const platform::ReadResult read =
         hexdump::readDumpBytes(objectPath, stream.PlatformName, bytes, THexDump::loadLimit);
     if (read == platform::ReadResult::TooLarge)
-        HexDump1->SetNotice(QString::fromUtf8(platform::StreamTooLargeText));
+        HexDump1->SetNotice(QString::fromStdString(platform::translated(platform::StreamTooLargeText)));
     if (!platform::readSucceeded(read))
         return;
     if (const std::optional<FileOrigin> origin =
