@@ -40,18 +40,16 @@ struct InstanceGuardWindow {
         return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
     }
 
-    // A zero-size, visible top-level window with the guard's exact title: what a later start
-    // finds and brings to the foreground.
+    // A top-level window with the guard's exact title, never shown: the user sees neither it nor a
+    // taskbar entry for it, while a later start still finds it by its title (FindWindow sees
+    // hidden windows) and makes it the foreground window.
     static HWND create(InstanceGuard& guard)
     {
         const HINSTANCE instance = GetModuleHandleW(nullptr);
         if (!registerClass(instance))
             return nullptr;
-        const HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, ClassName, guard.name_.c_str(), WS_POPUP, 0, 0,
-                                            0, 0, nullptr, nullptr, instance, &guard);
-        if (window != nullptr)
-            ShowWindow(window, SW_SHOWNOACTIVATE);
-        return window;
+        return CreateWindowExW(WS_EX_TOOLWINDOW, ClassName, guard.name_.c_str(), WS_POPUP, 0, 0, 0, 0,
+                               nullptr, nullptr, instance, &guard);
     }
 };
 

@@ -46,6 +46,8 @@ TEST_F(InstanceGuardTest, ALaterStartFindsTheFirstBringsItForwardAndEnds)
     EXPECT_FALSE(first.alreadyRunning([] {})) << "asking again changes nothing";
     EXPECT_EQ(processOfWindowTitled(name), GetCurrentProcessId());
     EXPECT_EQ(processOfWindowTitled(name + " 1.1"), 0u) << "only the exact title is the guard's";
+    EXPECT_FALSE(IsWindowVisible(FindWindowW(nullptr, temptree::wide(name).c_str())))
+        << "the user never sees the guard window";
 
     // The activation reaches this thread as a message, possibly after the peer has ended.
     EXPECT_EQ(startPeer("second", name).exitCode, 0u) << "the later start found the first and ended";
