@@ -13,15 +13,6 @@ ensure_packages() {
     "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# Makes the packages of another architecture (for instance i386) installable.
-ensure_architecture() {
-    dpkg --print-foreign-architectures | grep -qx "$1" && return 0
-    echo "Adding the package architecture $1"
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" dpkg --add-architecture "$1"
-}
-
 # What every build needs.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libglib2.0-dev fonts-dejavu-core scdoc
     gettext)
@@ -35,7 +26,3 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils
 # dpkg-source and cross-built; the host's Qt tools (moc, rcc, uic) serve it; NSIS makes the
 # installer.
 WINDOWS_RELEASE_PACKAGES=(dpkg-dev qt6-base-dev-tools nsis)
-
-# The installed release under Wine (tests/windows/installed_program.sh): NSIS makes a 32-bit
-# installer and uninstaller, which need the 32-bit Wine.
-WINDOWS_INSTALLER_TEST_PACKAGES=(wine32:i386)

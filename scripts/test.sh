@@ -72,8 +72,7 @@ source scripts/windows-qt.sh
 if ! have_qt_for_windows; then
     echo "Windows window skipped: no Qt for MinGW in $QT_WIN_PREFIX; scripts/build-windows.sh builds it once"
 elif [ -x build-mingw/wine-run ]; then
-    ensure_architecture i386
-    ensure_packages "${WINDOWS_RELEASE_PACKAGES[@]}" "${WINDOWS_INSTALLER_TEST_PACKAGES[@]}"
+    ensure_packages "${WINDOWS_RELEASE_PACKAGES[@]}"
     configure_windows_build
     cmake --build build-windows
     ctest --test-dir build-windows --output-on-failure --timeout 300 || status=1
