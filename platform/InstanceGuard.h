@@ -1,7 +1,7 @@
 // The single-instance guard of the window program on Windows: a named mutex that the first start
-// creates and every later start finds, and a top-level window with the same title that a later
-// start restores or raises and makes the foreground window. The window program only asks "am I
-// first?" and is told "raise me"; bringing its main window forward is its own business.
+// creates and every later start finds, and a hidden top-level window with the same title that a
+// later start restores or raises and makes the foreground window. The window program only asks
+// "am I first?" and is told "raise me"; bringing its main window forward is its own business.
 #pragma once
 
 #ifdef _WIN32

@@ -9,21 +9,18 @@ namespace platform {
 struct InstanceGuardWindow {
     static constexpr const wchar_t* ClassName = L"qenADSInstanceGuard";
 
-    // A later start activates the guard window (SetForegroundWindow). Only an activation coming
-    // from another process is such a request; when the program's own windows hand the activation
-    // over (a window closes), nothing is to be raised.
+    // A later start activates the guard window (SetForegroundWindow); being hidden, the window
+    // never gets the activation any other way. It must not keep it, or the keyboard would go to
+    // a window nobody sees: every activation, also one taken from the program's own window in
+    // front, is a request to bring the program forward.
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
         if (message == WM_NCCREATE) {
             const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
             SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
         } else if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
-            const auto previous = reinterpret_cast<HWND>(lParam);
-            DWORD previousProcess = 0;
-            if (previous != nullptr)
-                GetWindowThreadProcessId(previous, &previousProcess);
             auto* guard = reinterpret_cast<InstanceGuard*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-            if (guard != nullptr && guard->onRaise_ && previousProcess != GetCurrentProcessId())
+            if (guard != nullptr && guard->onRaise_)
                 guard->onRaise_();
             return 0;
         }
@@ -40,18 +37,16 @@ struct InstanceGuardWindow {
         return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
     }
 
-    // A zero-size, visible top-level window with the guard's exact title: what a later start
-    // finds and brings to the foreground.
+    // A top-level window with the guard's exact title, never shown: the user sees neither it nor a
+    // taskbar entry for it, while a later start still finds it by its title (FindWindow sees
+    // hidden windows) and makes it the foreground window.
     static HWND create(InstanceGuard& guard)
     {
         const HINSTANCE instance = GetModuleHandleW(nullptr);
         if (!registerClass(instance))
             return nullptr;
-        const HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, ClassName, guard.name_.c_str(), WS_POPUP, 0, 0,
-                                            0, 0, nullptr, nullptr, instance, &guard);
-        if (window != nullptr)
-            ShowWindow(window, SW_SHOWNOACTIVATE);
-        return window;
+        return CreateWindowExW(WS_EX_TOOLWINDOW, ClassName, guard.name_.c_str(), WS_POPUP, 0, 0, 0, 0,
+                               nullptr, nullptr, instance, &guard);
     }
 };
 

@@ -46,6 +46,8 @@ TEST_F(InstanceGuardTest, ALaterStartFindsTheFirstBringsItForwardAndEnds)
     EXPECT_FALSE(first.alreadyRunning([] {})) << "asking again changes nothing";
     EXPECT_EQ(processOfWindowTitled(name), GetCurrentProcessId());
     EXPECT_EQ(processOfWindowTitled(name + " 1.1"), 0u) << "only the exact title is the guard's";
+    EXPECT_FALSE(IsWindowVisible(FindWindowW(nullptr, temptree::wide(name).c_str())))
+        << "the user never sees the guard window";
 
     // The activation reaches this thread as a message, possibly after the peer has ended.
     EXPECT_EQ(startPeer("second", name).exitCode, 0u) << "the later start found the first and ended";
@@ -53,6 +55,26 @@ TEST_F(InstanceGuardTest, ALaterStartFindsTheFirstBringsItForwardAndEnds)
     EXPECT_EQ(startPeer("second", name).exitCode, 0u) << "every later start ends";
 
     EXPECT_EQ(startPeer("second", uniqueName()).exitCode, 1u) << "another name is another program";
+}
+
+TEST_F(InstanceGuardTest, ALaterStartRaisesAFirstInstanceThatIsInFrontAlready)
+{
+    // The guard window takes the activation from the first instance's own window in front; the
+    // program must take it back, or its keys go to the hidden guard window.
+    const std::string name = uniqueName();
+    int raised = 0;
+    InstanceGuard first(name);
+    ASSERT_FALSE(first.alreadyRunning([&raised] { ++raised; }));
+    const HWND own = CreateWindowExW(0, L"STATIC", L"in front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                                     100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(own);
+    SetForegroundWindow(own);
+    winprocess::pumpUntil([own] { return GetForegroundWindow() == own; }, 2000);
+    ASSERT_EQ(GetForegroundWindow(), own);
+
+    EXPECT_EQ(startPeer("second", name).exitCode, 0u);
+    EXPECT_TRUE(winprocess::pumpUntil([&raised] { return raised == 1; }, 5000));
+    DestroyWindow(own);
 }
 
 TEST_F(InstanceGuardTest, ThisStartEndsWhenAnotherProcessIsFirst)
