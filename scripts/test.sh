@@ -11,7 +11,7 @@ source scripts/packages.sh
 # What the tests need; a test that skips for want of one of these fails the run in CI.
 TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev attr ntfs-3g fuse3 libfuse3-dev
     xvfb xdotool xclip x11-apps x11-utils imagemagick "${WINDOWS_PACKAGES[@]}"
-    desktop-file-utils appstream man-db bash-completion zsh dpkg dpkg-dev file samba samba-vfs-modules
+    desktop-file-utils appstream man-db bash-completion zsh dpkg dpkg-dev lintian file samba samba-vfs-modules
     smbclient dbus-daemon shared-mime-info libglib2.0-bin xdg-utils python3 curl wget)
 ensure_packages "${TEST_PACKAGES[@]}"
 

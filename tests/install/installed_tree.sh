@@ -29,7 +29,8 @@ expected_files() {
     {
         printf '%s\n' bin/qenADS bin/qenads-cli "share/applications/$id.desktop" \
             share/bash-completion/completions/qenads-cli share/man/man1/qenads-cli.1.gz \
-            share/man/de/man1/qenads-cli.1.gz share/locale/en/LC_MESSAGES/qenads.mo \
+            share/man/de/man1/qenads-cli.1.gz share/man/man1/qenADS.1.gz share/man/de/man1/qenADS.1.gz \
+            share/doc/qenads/copyright share/doc/qenads/changelog.gz share/locale/en/LC_MESSAGES/qenads.mo \
             "share/metainfo/$id.metainfo.xml" "share/zsh/$1/_qenads-cli" \
             "share/icons/hicolor/scalable/apps/$id.svg"
         for size in "${icon_sizes[@]}"; do

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The manual page of qenads-cli renders without a warning, and it describes exactly the options
-# that `qenads-cli --help` lists, so that neither gains or loses one without the other. The English
-# page is compared with the English help, the German one with the German help.
-#   manual_page.sh QENADS_CLI PAGE en|de
+# A manual page renders without a warning. Given qenads-cli, the page is that program's and
+# describes exactly the options that `qenads-cli --help` lists, so that neither gains or loses one
+# without the other; the English page is compared with the English help, the German one with the
+# German help.
+#   manual_page.sh PAGE en|de [QENADS_CLI]
 set -euo pipefail
-cli=$1 page=$2 language=$3
+page=$1 language=$2 cli=${3:-}
 case $language in
     en) options_section=OPTIONS help_language=en_US.UTF-8 ;;
     de) options_section=OPTIONEN help_language=de_DE.UTF-8 ;;
@@ -24,6 +25,10 @@ if ! man --warnings -l "$page" >"$tmp/page.txt" 2>"$tmp/warnings" || [ -s "$tmp/
     echo "FAIL: man -l $page warns or fails:"
     cat "$tmp/warnings"
     exit 1
+fi
+if [ -z "$cli" ]; then
+    echo "ok: the page renders cleanly"
+    exit 0
 fi
 
 # --help: an option line starts with two blanks and the names ("  --sort SPALTE",

@@ -55,13 +55,14 @@ wait_until() {
 }
 screenshot() { import -window root "$shots/$1" 2>/dev/null || echo "note: no screenshot $1"; }
 
-# 1. The silent install: the programs, the command line's catalog, a Start-menu entry, and the
-#    entry under "Apps & features".
+# 1. The silent install: the programs, the command line's catalog, the licence, a Start-menu
+#    entry, and the entry under "Apps & features".
 "$wine" "$installer" /S >/dev/null 2>&1
 wineserver -w
 program_files=$(unix_path 'C:\Program Files\qen ADS')
 [ -f "$program_files/bin/qenADS.exe" ] || fail "the silent install left no $program_files/bin/qenADS.exe"
 [ -f "$program_files/share/locale/en/LC_MESSAGES/qenads.mo" ] || fail "the command line's catalog is not installed"
+[ -f "$program_files/LICENSE.txt" ] || fail "the program's licence is not installed"
 start_menu=$(unix_path 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs')
 ls "$start_menu"/qen\ ADS*/*.lnk >/dev/null 2>&1 || fail "no Start-menu entry under $start_menu"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\qen ADS'
