@@ -9,6 +9,7 @@
 #include "cli/EntryFormat.h"
 #include "cli/ProgressLine.h"
 #include "engine/FileOrigin.h"
+#include "engine/FolderCheck.h"
 #include "engine/ZoneIdentifier.h"
 #include "engine/mfsADS.h"
 #include "platform/Console.h"
@@ -57,18 +58,30 @@ public:
 
 const char* const prefix = "qenads-cli: ";
 
-// Why `folder` cannot be scanned, or empty when it can.
-std::string folderProblem(const std::string& folder)
+// Why `folder` cannot be scanned, line by line; nothing when it can.
+std::vector<std::string> folderProblem(const std::string& folder)
 {
-    if (!platform::directoryExists(folder))
-        return platform::fileExists(folder) ? formatted("Kein Ordner: %1", {folder})
-                                            : formatted("Ordner nicht gefunden: %1", {folder});
-    // Readable first: the volume check asks the folder itself, which fails on a folder the user
-    // may not read, and that is not a question of the volume.
-    if (!platform::Directory::open(folder))
-        return formatted("Ordner kann nicht gelesen werden: %1", {folder});
-    if (!SupportsStreams(folder))
-        return formatted("%1: Dies ist kein Laufwerk mit NTFS", {folder});
+    const FolderCheck check = CheckFolder(folder);
+    std::vector<std::string> lines;
+    switch (check.Kind) {
+        case FolderKind::Streams:
+            return {};
+        case FolderKind::Missing:
+            return {formatted("Ordner nicht gefunden: %1", {folder})};
+        case FolderKind::NotAFolder:
+            return {formatted("Kein Ordner: %1", {folder})};
+        case FolderKind::Unreadable:
+            return {formatted("Ordner kann nicht gelesen werden: %1", {folder})};
+        case FolderKind::NoStreams:
+            lines.push_back(formatted("%1: Dies ist kein Laufwerk mit NTFS", {folder}));
+            lines.insert(lines.end(), check.Explanation.begin(), check.Explanation.end());
+            return lines;
+        case FolderKind::NtfsDeviceUnreadable:
+        case FolderKind::NtfsDevice:  // the scan does not read a device yet: refused in the check's words
+            lines = check.Explanation;
+            lines.front() = folder + ": " + lines.front();
+            return lines;
+    }
     return {};
 }
 
@@ -202,11 +215,12 @@ int runScan(const CliOptions& options, std::ostream& out, std::ostream& err, boo
     std::vector<std::string> folders;
     for (const std::string& given : options.folders) {
         const std::string folder = platform::withoutTrailingSeparator(given);
-        const std::string problem = folderProblem(folder);
+        const std::vector<std::string> problem = folderProblem(folder);
         if (problem.empty()) {
             folders.push_back(folder);
         } else {
-            err << prefix << EscapeControlChars(problem) << '\n';
+            for (const std::string& line : problem)
+                err << prefix << EscapeControlChars(line) << '\n';
             hadError = true;
         }
     }

@@ -1,5 +1,6 @@
 #include "ui/SearchRun.h"
 
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "desktop/EngineText.h"
+#include "engine/FolderCheck.h"
 #include "engine/mfsADS.h"
 #include "platform/FileSystem.h"
 #include "ui/progress.h"
@@ -127,13 +129,25 @@ QString SearchRun::folderProblem(const std::string& folder)
     const QString noStreams = tr("Dies ist kein Laufwerk mit NTFS");
     if (folder.empty())
         return noStreams;
-    // Readable first: the volume check asks the folder itself, and a folder the user may not read
-    // is no question of the volume.
-    if (!platform::Directory::open(folder))
-        return tr("Ordner kann nicht gelesen werden: ") + fromEngineText(folder);
-    if (!SupportsStreams(folder))
-        return noStreams;
-    return {};
+    const FolderCheck check = CheckFolder(folder);
+    QStringList lines;
+    switch (check.Kind) {
+        case FolderKind::Streams:
+            return {};
+        case FolderKind::Missing:
+        case FolderKind::NotAFolder:
+        case FolderKind::Unreadable:
+            return tr("Ordner kann nicht gelesen werden: ") + fromEngineText(folder);
+        case FolderKind::NoStreams:
+            lines << noStreams;
+            break;
+        case FolderKind::NtfsDeviceUnreadable:
+        case FolderKind::NtfsDevice:  // the scan does not read a device yet: refused in the check's words
+            break;
+    }
+    for (const std::string& line : check.Explanation)
+        lines << fromEngineText(line);
+    return lines.join(u'\n');
 }
 
 QString SearchRun::busyProblem() const

@@ -148,7 +148,11 @@ TEST_F(CliRun, FolderErrorsAreNamedAndTheOtherFoldersScanned)
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(listedNames(r), std::vector<std::string>{"hit"});
     EXPECT_NE(r.err.find("Ordner nicht gefunden: " + missing + "\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("/proc: Dies ist kein Laufwerk mit NTFS\n"), std::string::npos) << r.err;
+    EXPECT_NE(
+        r.err.find(
+            "/proc: Dies ist kein Laufwerk mit NTFS\nqenads-cli: „proc“ ist ein Dateisystem des Kernels"),
+        std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("Kein Ordner: " + notAFolder + "\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("Keine Treffer"), std::string::npos);
 

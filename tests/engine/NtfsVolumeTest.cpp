@@ -5,13 +5,16 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
 
 #include "cli/DumpCommand.h"
 #include "cli/ScanCommand.h"
+#include "engine/FolderCheck.h"
 #include "engine/StreamActions.h"
 #include "engine/ZoneIdentifier.h"
 #include "engine/mfsADS.h"
@@ -238,4 +241,44 @@ TEST_F(NtfsVolumeTest, SizeAboveWhatTheAttributeInterfaceTellsIsUnknown)
     EXPECT_NE(err.find(platform::StreamTooLargeText), std::string::npos) << err;
     EXPECT_EQ(run({"--dump", path("sizes.bin"), "--stream", "exact"}, err).first, 0) << err;
     EXPECT_EQ(err, "65.536 Bytes\n");
+}
+
+// A volume mounted the way a desktop mounts a partition (from a block device, here a loop device
+// where the machine gives one) is scanned through its attributes, with the device for what they
+// cannot show; mounted without ntfs-3g's stream interface, it is refused with why and what helps,
+// never scanned into "no hits".
+TEST_F(NtfsVolumeTest, StreamInterfaceDecidesWhetherTheVolumeIsScanned)
+{
+    volume_->write("download.exe", "MZ");
+    volume_->write("download.exe:Zone.Identifier", "[ZoneTransfer]\r\nZoneId=3\r\n");
+    if (!volume_->attachLoopDevice())
+        std::cout << "[ NOTE     ] mounted from the image file: " << volume_->whyNot() << std::endl;
+    ASSERT_TRUE(volume_->remount("")) << volume_->whyNot();
+    const FolderCheck usable = CheckFolder(volume_->root());
+    EXPECT_EQ(usable.Kind, FolderKind::Streams);
+    ASSERT_TRUE(usable.Image);
+    EXPECT_EQ(usable.Image->path, std::filesystem::canonical(volume_->source()).string());
+
+    const auto scan = [&](std::string& err) {
+        const cli::ParseResult parsed = cli::parseCommandLine({volume_->root()});
+        std::ostringstream out, errors;
+        const int status = cli::runScan(parsed.options, out, errors, false);
+        err = errors.str();
+        return status;
+    };
+    std::string err;
+    EXPECT_EQ(scan(err), 0) << err;
+
+    for (const char* options : {"-o streams_interface=none", "-o streams_interface=windows"}) {
+        SCOPED_TRACE(options);
+        ASSERT_TRUE(volume_->remount(options)) << volume_->whyNot();
+        EXPECT_EQ(CheckFolder(volume_->root()).Kind, FolderKind::NoStreams);
+        EXPECT_EQ(scan(err), 2);
+        EXPECT_EQ(err,
+                  "qenads-cli: " + volume_->root()
+                      + ": Dies ist kein Laufwerk mit NTFS\n"
+                        "qenads-cli: Dieses NTFS-Laufwerk ist mit ntfs-3g ohne Zugriff auf seine Streams "
+                        "eingebunden. Abhilfe: es mit der Option streams_interface=xattr (der Vorgabe) neu "
+                        "einbinden.\n");
+    }
 }

@@ -2,7 +2,9 @@
 // in an empty temporary folder, mounted on a folder beside it. Streams are written through
 // ntfs-3g's Windows-style "file:stream" names (streams_interface=windows); mounted again the
 // default way, they are `user.` attributes, as a user of the volume sees them. Needs mkntfs,
-// ntfs-3g and FUSE; whyNot() says what the machine lacks.
+// ntfs-3g and FUSE; whyNot() says what the machine lacks. ntfs-3g mounts the image file as a
+// plain FUSE file system; attached to a loop device first, the volume is mounted as a block
+// device (`fuseblk`), the way a desktop mounts a partition.
 #pragma once
 
 #include <sys/stat.h>
@@ -15,7 +17,8 @@
 class NtfsVolume {
 public:
     // Makes the volume in `folder` and mounts it for writing streams by name.
-    explicit NtfsVolume(const std::string& folder) : image_(folder + "/volume.img"), mount_(folder + "/mnt")
+    explicit NtfsVolume(const std::string& folder)
+        : image_(folder + "/volume.img"), source_(image_), mount_(folder + "/mnt")
     {
         int status = 0;
         for (const char* tool : {"mkntfs", "ntfs-3g", "fusermount"}) {
@@ -37,7 +40,13 @@ public:
         else if (!remount("-o streams_interface=windows"))
             whyNot_ = "ntfs-3g cannot mount here (FUSE refused): " + whyNot_;
     }
-    ~NtfsVolume() { unmount(); }
+    ~NtfsVolume()
+    {
+        unmount();
+        int status = 0;
+        if (source_ != image_)
+            run("losetup -d " + source_, status);
+    }
     NtfsVolume(const NtfsVolume&) = delete;
     NtfsVolume& operator=(const NtfsVolume&) = delete;
 
@@ -50,7 +59,7 @@ public:
     {
         unmount();
         int status = 0;
-        const std::string out = run("ntfs-3g " + options + " " + image_ + " " + mount_, status);
+        const std::string out = run("ntfs-3g " + options + " " + source_ + " " + mount_, status);
         mounted_ = status == 0;
         if (!mounted_)
             whyNot_ = out;
@@ -65,6 +74,25 @@ public:
         mounted_ = false;
     }
 
+    // Mounts the volume from a loop device from now on; false, with the reason in whyNot(), where
+    // the machine gives none (losetup needs root and a kernel with loop devices).
+    bool attachLoopDevice()
+    {
+        unmount();
+        int status = 0;
+        std::string device = run("losetup -f --show " + image_, status);
+        if (status != 0 || device.empty()) {
+            whyNot_ = "no loop device: " + device;
+            return false;
+        }
+        device.pop_back();  // the newline
+        source_ = device;
+        return true;
+    }
+
+    const std::string& image() const { return image_; }
+    // The image file, or the loop device it is attached to.
+    const std::string& source() const { return source_; }
     const std::string& root() const { return mount_; }
     std::string path(const std::string& relative) const { return mount_ + "/" + relative; }
     // Writes a file, or with "file:stream" a stream while mounted for that.
@@ -87,7 +115,7 @@ private:
         return output;
     }
 
-    std::string image_, mount_;
+    std::string image_, source_, mount_;
     bool mounted_ = false;
     std::string whyNot_;
 };

@@ -23,6 +23,7 @@
 #include "hexdump/HexDump.h"
 #include "tests/support/LongAttributeList.h"
 #include "tests/support/ModalAnswers.h"
+#include "tests/support/NtfsVolume.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Unprivileged.h"
 #include "ui/ShellTree.h"
@@ -204,13 +205,37 @@ void TestMainWindow::searchListsEveryHit()
 void TestMainWindow::searchRefusedWithoutStreams_data()
 {
     QTest::addColumn<QString>("folder");
-    QTest::newRow("no folder selected") << QString();
-    QTest::newRow("file system without user attributes") << QStringLiteral("/proc");
+    QTest::addColumn<QString>("message");
+    const QString refusal = QStringLiteral("Dies ist kein Laufwerk mit NTFS");
+    QTest::newRow("no folder selected") << QString() << refusal;
+    QTest::newRow("file system without user attributes")
+        << QStringLiteral("/proc")
+        << refusal
+               + QStringLiteral("\n„proc“ ist ein Dateisystem des Kernels, das keine Dateien speichert; dort gibt es "
+                                "keine Streams. Wählen Sie einen Ordner auf einem Laufwerk.");
+    QTest::newRow("ntfs-3g without its stream interface")
+        << QStringLiteral("ntfs-3g")
+        << refusal
+               + QStringLiteral("\nDieses NTFS-Laufwerk ist mit ntfs-3g ohne Zugriff auf seine Streams eingebunden. "
+                                "Abhilfe: es mit der Option streams_interface=xattr (der Vorgabe) neu einbinden.");
 }
 
 void TestMainWindow::searchRefusedWithoutStreams()
 {
     QFETCH(QString, folder);
+    QFETCH(QString, message);
+    // An NTFS volume mounted from a loop device, as a desktop mounts a partition, where the machine
+    // gives one; else from its image file.
+    QTemporaryDir volumeFolder;
+    std::optional<NtfsVolume> volume;
+    if (folder == "ntfs-3g") {
+        volume.emplace(volumeFolder.path().toStdString());
+        if (!volume->mounted())
+            QSKIP(volume->whyNot().c_str());
+        volume->attachLoopDevice();
+        QVERIFY2(volume->remount("-o streams_interface=none"), volume->whyNot().c_str());
+        folder = QString::fromStdString(volume->root());
+    }
     MessageCatcher messages;
     TfrmQuarvent w(QStringList{folder.isEmpty() ? root_ : folder});
     w.show();
@@ -222,7 +247,7 @@ void TestMainWindow::searchRefusedWithoutStreams()
 
     w.Button1Click();
     QCOMPARE(messages.texts.size(), 1);
-    QVERIFY(messages.texts.front().contains("Dies ist kein Laufwerk mit NTFS"));
+    QVERIFY2(messages.texts.front().contains("\r\n" + message + "\r\n"), qPrintable(messages.texts.front()));
     QCOMPARE(w.model()->rowCount(), 0);
     QVERIFY(!w.Searching() && w.isEnabled());
 }
