@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 
 #include "desktop/Desktop.h"
+#include "desktop/EngineText.h"
 #include "dialogs/About.h"
 #include "dialogs/Dialog.h"
 #include "engine/mfsADS.h"
@@ -23,7 +24,7 @@
 static void initResources() { Q_INIT_RESOURCE(resources); }
 
 TfrmQuarvent::TfrmQuarvent(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), desktop_(makeDesktop())
+    : QMainWindow(parent), desktop_(makeDesktop()), folderMenuProgram_(platform::programFilePath())
 {
     initResources();
     setWindowTitle(tr("qen ADS  Version  %1  –  Alternate Data Streams finden")
@@ -206,12 +207,42 @@ void TfrmQuarvent::iExportClick()
 
 void TfrmQuarvent::iExplorerClick()
 {
+    const bool wanted = iExplorer->isChecked();
     QString error;
-    if (desktop_->setFolderMenuEntry(iExplorer->isChecked(), platform::programFilePath(), error))
+    if (wanted && folderMenuProgram_.empty()) {
+        error = tr("Die Programmdatei ist nicht mehr an ihrem Ort (ersetzt oder gelöscht).");
+    } else if (wanted && !folderMenuProgramAccepted()) {
+        iExplorer->setChecked(false);
         return;
+    } else if (desktop_->setFolderMenuEntry(wanted, folderMenuProgram_, error)) {
+        return;
+    }
     // The mark shows what is, not what was asked for.
-    iExplorer->setChecked(desktop_->folderMenuEntryExists());
+    iExplorer->setChecked(desktop_->folderMenuEntryExists(folderMenuProgram_));
     ShowCountdownMessage(tr("Der Eintrag im Ordner-Menü kann nicht geändert werden.\n") + error, 0);
+}
+
+bool TfrmQuarvent::folderMenuProgramAccepted()
+{
+    // The entry starts whatever file is at that path when the user picks it: where others can
+    // put one of theirs, only the user can judge whether to rely on it.
+    const QString replaceable = desktop_->programReplaceableByOthers(folderMenuProgram_);
+    if (replaceable.isEmpty())
+        return true;
+    return ShowMessageDlg(tr("Der Eintrag im Ordner-Menü würde dieses Programm starten:\n%1\n\n"
+                             "Andere Benutzer können es ersetzen:\n%2\n\nSo könnte ein anderer "
+                             "Benutzer dort ein eigenes Programm ablegen, etwa wenn dieses gelöscht "
+                             "ist, und der Eintrag würde es unter Ihrem Namen starten.\n\nDen "
+                             "Eintrag trotzdem einbinden?")
+                              .arg(fromEngineText(folderMenuProgram_), replaceable),
+                          mkWarning, Buttons({dbYes, dbNo}))
+           == 6;
+}
+
+void TfrmQuarvent::setFolderMenuProgram(const std::string& programPath)
+{
+    folderMenuProgram_ = programPath;
+    iExplorer->setChecked(desktop_->folderMenuEntryExists(folderMenuProgram_));
 }
 
 void TfrmQuarvent::iInfoClick()

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 #include "ui/SearchRun.h"
 #include "ui/results/ResultExport.h"
@@ -59,6 +60,9 @@ public:
     // The folder-menu entry ("In Explorer Menü einbinden") and the About box.
     void iExplorerClick();
     void iInfoClick();
+    // The program that the folder-menu entry starts: this program's own file unless set
+    // otherwise (tests set a file of theirs). Sets the item's check mark anew.
+    void setFolderMenuProgram(const std::string& programPath);
 
     bool Searching() const { return search_.Searching(); }
     TFormProgress* SearchProgress() const { return search_.SearchProgress(); }
@@ -94,6 +98,9 @@ private:
     // The rest of the search command, when the scan has ended.
     void searchEnded(const QString& error);
     void saveSettings();
+    // Whether the folder-menu entry may start folderMenuProgram_: yes unless other users could
+    // replace it, and then the user's answer.
+    bool folderMenuProgramAccepted();
     bool FormShortCut(QKeyEvent* event);
     void setHint(QWidget* widget, const QString& hint);
 
@@ -133,6 +140,8 @@ private:
     QAction* iShowExpl = nullptr;
     QAction* iShowHint = nullptr;
     QAction* iInfo = nullptr;
+
+    std::string folderMenuProgram_;
 
     SearchRun search_{this};
     ResultExport export_{this};

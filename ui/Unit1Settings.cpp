@@ -47,7 +47,7 @@ void TfrmQuarvent::FormCreate(const QStringList& arguments)
     JamShellTree1->SetShowFiles(settings.ShellTreeFiles);
     iExpand->setChecked(JamShellTree1->ExpandOnSelected());
     iShowFiles->setChecked(JamShellTree1->ShowFiles());
-    iExplorer->setChecked(desktop_->folderMenuEntryExists());
+    iExplorer->setChecked(desktop_->folderMenuEntryExists(folderMenuProgram_));
     iShowHint->setChecked(settings.ShowHint);
     iSidecars->setChecked(settings.Sidecars);
     pnl1->setHidden(!settings.F2);
