@@ -19,6 +19,7 @@
 #include "ui/ShellTree.h"
 #include "ui/results/ResultModel.h"
 #include "ui/results/UnreadPathsNote.h"
+#include "ui/settings/WindowSettings.h"
 
 // The images live in this static library; nothing else would pull them into the program.
 static void initResources() { Q_INIT_RESOURCE(resources); }
@@ -62,8 +63,10 @@ void TfrmQuarvent::closeEvent(QCloseEvent* event)
     }
     if (!closed_) {
         closed_ = true;
-        model_->setStore(nullptr);
         saveSettings();
+        // Before the store goes, which can take a while: a start meanwhile opens a window of its own.
+        emit closing();
+        model_->setStore(nullptr);
     }
     event->accept();
 }
@@ -243,6 +246,24 @@ void TfrmQuarvent::setFolderMenuProgram(const std::string& programPath)
 {
     folderMenuProgram_ = programPath;
     iExplorer->setChecked(desktop_->folderMenuEntryExists(folderMenuProgram_));
+}
+
+void TfrmQuarvent::openFolder(const QString& folder)
+{
+    if (!isExistingFolder(folder)) {
+        ShowCountdownMessage(
+            tr("Der Ordner aus der Befehlszeile ist nicht vorhanden oder kein Ordner:\n%1").arg(folder)
+                + tr("\nDie Auswahl im Ordnerbaum bleibt."),
+            10);
+        return;
+    }
+    // Rows that a search still fills, an export still reads or an open question still refers
+    // to stay; they name their files in full.
+    const bool idle = isEnabled() && !search_.Searching() && !export_.Exporting()
+                      && QApplication::activeModalWidget() == nullptr;
+    if (idle)
+        ToolButton1Click();
+    JamShellTree1->SetSelectedFolder(folder);
 }
 
 void TfrmQuarvent::iInfoClick()

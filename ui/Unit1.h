@@ -64,6 +64,12 @@ public:
     // otherwise (tests set a file of theirs). Sets the item's check mark anew.
     void setFolderMenuProgram(const std::string& programPath);
 
+    // A folder that a later start of the program hands over (its command-line folder): shown in
+    // the tree, ready to search there, as after a start with that folder; the results of an
+    // earlier search go, unless work on them still runs. Anything but an existing folder is
+    // reported and changes nothing.
+    void openFolder(const QString& folder);
+
     bool Searching() const { return search_.Searching(); }
     TFormProgress* SearchProgress() const { return search_.SearchProgress(); }
     // The result store `mfs1`; the model owns it.
@@ -85,6 +91,9 @@ public:
 signals:
     // A search started by Button1Click has ended and its results are listed (after its notice).
     void searchFinished();
+    // The window is closing for good (its settings are saved): a later start of the program is
+    // to open its own window rather than hand over to this one.
+    void closing();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

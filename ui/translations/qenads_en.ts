@@ -633,6 +633,26 @@ Another user could put a program of their own there, for instance once this one 
 
 Add the entry all the same?</translation>
     </message>
+    <message>
+        <source>Der Ordner aus der Befehlszeile ist nicht vorhanden oder kein Ordner:
+%1</source>
+        <translation>The folder from the command line does not exist or is not a folder:
+%1</translation>
+    </message>
+    <message>
+        <source>
+Die Auswahl im Ordnerbaum bleibt.</source>
+        <translation>
+The selection in the folder tree stays.</translation>
+    </message>
+    <message>
+        <source>
+Gewählt ist der zuletzt benutzte Ordner:
+%1</source>
+        <translation>
+Selected is the folder used last:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>UnreadPathsNote</name>
