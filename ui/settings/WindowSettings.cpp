@@ -182,7 +182,11 @@ bool saveWindowSettings(const QString& FileName, const WindowSettings& Settings)
 QString commandLineFolder(const QString& Argument)
 {
     const QString folder = fromEngineText(StripQuotes(toEngineText(Argument)));
-    return folder.isEmpty() ? folder : QDir::toNativeSeparators(QDir::current().absoluteFilePath(folder));
+    if (folder.isEmpty())
+        return folder;
+    // Qt's own separators, so that Windows' C:\x counts as absolute; the path is handed on in
+    // the system's.
+    return QDir::toNativeSeparators(QDir::current().absoluteFilePath(QDir::fromNativeSeparators(folder)));
 }
 
 QString startFolder(const QStringList& Arguments, const QString& StoredPath, QString* Rejected)
