@@ -33,7 +33,7 @@ std::vector<ActionFile> actionFiles(const QString& programPath);
 
 // The texts of the files. Each quotes the program path by its own format's rules; the folder's
 // path is handed over by the file manager as one argument, whatever characters it holds (Nemo:
-// any but a double quote, which its quoting does not escape).
+// as far as its documented quoting goes, which provides for no double quote in a name).
 QByteArray dolphinServiceMenu(const QString& programPath);
 QByteArray nautilusScript(const QString& programPath);
 QByteArray nemoAction(const QString& programPath);
