@@ -1,5 +1,6 @@
 // The single-instance guard on Windows: the named mutex and guard window of
-// platform::InstanceGuard, whose activation brings the main window forward.
+// platform::InstanceGuard, whose activation brings the main window forward and which takes the
+// folder of a later start.
 #include "app/SingleInstance.h"
 
 #include "platform/InstanceGuard.h"
@@ -15,9 +16,14 @@ SingleInstance::SingleInstance(const QString& Name, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::AlreadyRunning()
+bool SingleInstance::AlreadyRunning(const QString& Folder)
 {
     // The guard calls back from inside the window procedure; the signal leaves it first.
-    return d->guard.alreadyRunning(
-        [this] { QMetaObject::invokeMethod(this, &SingleInstance::raiseRequested, Qt::QueuedConnection); });
+    return d->guard.alreadyRunning(Folder.toStdString(), [this](const std::string& folder) {
+        QMetaObject::invokeMethod(
+            this, [this, folder] { emit raiseRequested(QString::fromStdString(folder)); },
+            Qt::QueuedConnection);
+    });
 }
+
+void SingleInstance::release() { d->guard.release(); }

@@ -9,6 +9,7 @@
 #include "platform/Translation.h"
 #include "ui/Unit1.h"
 #include "ui/WindowLanguage.h"
+#include "ui/settings/WindowSettings.h"
 
 int main(int argc, char* argv[])
 {
@@ -23,17 +24,25 @@ int main(int argc, char* argv[])
     applyProgramIdentity();
     const QString title = QString::fromLatin1(SingleInstance::DefaultName);
 
-    // A later start (with or without a folder) only brings the running instance to the front.
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();  // the program itself
+
+    // A later start hands its folder to the running instance and brings it to the front.
     SingleInstance guard(title);
-    if (guard.AlreadyRunning())
+    if (guard.AlreadyRunning(arguments.isEmpty() ? QString() : commandLineFolder(arguments.first())))
         return 0;
 
     SetApplicationTitle(title);
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();  // the program itself
     TfrmQuarvent frmQuarvent(arguments);
-    QObject::connect(&guard, &SingleInstance::raiseRequested, &frmQuarvent,
-                     [&frmQuarvent] { bringToFront(&frmQuarvent); });
+    QObject::connect(
+        &guard, &SingleInstance::raiseRequested, &frmQuarvent,
+        [&frmQuarvent](const QString& folder) {
+            bringToFront(&frmQuarvent);
+            if (!folder.isEmpty())
+                frmQuarvent.openFolder(folder);
+        },
+        Qt::QueuedConnection);
+    QObject::connect(&frmQuarvent, &TfrmQuarvent::closing, &guard, &SingleInstance::release);
     frmQuarvent.show();
     QApplication::exec();
     return 0;

@@ -52,11 +52,16 @@ public:
     // as above.
     virtual void reveal(const std::string& path, QWidget* owner, Failed failed) = 0;
 
-    // Whether the file manager offers this program for folders.
-    virtual bool folderMenuEntryExists() = 0;
+    // Whether the file manager offers `programPath` for folders (an offer of another program file
+    // does not count).
+    virtual bool folderMenuEntryExists(const std::string& programPath) = 0;
     // Adds or removes that offer for `programPath`. False, with the reason in `error`, when it
     // could not be changed.
     virtual bool setFolderMenuEntry(bool present, const std::string& programPath, QString& error) = 0;
+    // Why other users could put another program in place of `programPath`, which the offer would
+    // then start for this user: the folder or file and what lets them, in the user's words.
+    // Empty when only this user and the system's administrators can.
+    virtual QString programReplaceableByOthers(const std::string& programPath) = 0;
 };
 
 std::unique_ptr<Desktop> makeDesktop();

@@ -20,6 +20,7 @@
 #include "desktop/EngineText.h"
 #include "desktop/FolderMenuEntry.h"
 #include "platform/FileSystem.h"
+#include "platform/ReplaceablePath.h"
 #include "platform/Trash.h"
 
 namespace {
@@ -132,7 +133,10 @@ public:
                         });
     }
 
-    bool folderMenuEntryExists() override { return FolderMenuEntry::exists(); }
+    bool folderMenuEntryExists(const std::string& programPath) override
+    {
+        return FolderMenuEntry::exists(fromEngineText(programPath));
+    }
 
     bool setFolderMenuEntry(bool present, const std::string& programPath, QString& error) override
     {
@@ -146,6 +150,28 @@ public:
             return false;
         }
         return FolderMenuEntry::add(program, error);
+    }
+
+    QString programReplaceableByOthers(const std::string& programPath) override
+    {
+        using Reason = platform::ReplaceablePart::Reason;
+        const platform::ReplaceablePart part = platform::replaceablePart(programPath);
+        const QString where = fromEngineText(part.path);
+        switch (part.reason) {
+            case Reason::None:
+                return {};
+            case Reason::WritableByOthers:
+                return QCoreApplication::translate("Desktop",
+                                                   "%1\nAuch andere Benutzer dürfen dort schreiben.")
+                    .arg(where);
+            case Reason::OwnedByOther:
+                return QCoreApplication::translate("Desktop", "%1\ngehört dem Benutzer „%2“.")
+                    .arg(where, QString::fromStdString(part.owner));
+            case Reason::CannotTell:
+                return QCoreApplication::translate("Desktop", "%1\nlässt sich nicht prüfen: %2")
+                    .arg(where, QString::fromStdString(part.error));
+        }
+        return {};
     }
 };
 

@@ -72,7 +72,10 @@ public:
             failed(QCoreApplication::translate("Desktop", "Der Explorer lässt sich nicht starten"));
     }
 
-    bool folderMenuEntryExists() override { return platform::folderVerbExists(); }
+    bool folderMenuEntryExists(const std::string& programPath) override
+    {
+        return platform::folderVerbStarts(programPath);
+    }
 
     bool setFolderMenuEntry(bool present, const std::string& programPath, QString& error) override
     {
@@ -82,6 +85,10 @@ public:
                 "Desktop", "Der Eintrag in der Registrierung kann nicht geändert werden (fehlende Rechte?)");
         return done;
     }
+
+    // The program's folder is the installer's or the user's choice; who may write there is a
+    // matter of its access list, which is not judged here.
+    QString programReplaceableByOthers(const std::string&) override { return {}; }
 };
 
 }  // namespace

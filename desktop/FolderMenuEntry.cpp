@@ -116,12 +116,17 @@ QByteArray dolphinServiceMenu(const QString& programPath)
 
 QByteArray nautilusScript(const QString& programPath)
 {
-    // Nautilus runs a script in the folder it shows, with the selected names relative to that
-    // folder, or with none when the menu was opened on the folder itself. The folder reaches the
-    // program as an absolute path, so that no name can pass for an option.
+    // Nautilus runs a script in the folder it shows, with the selected names (relative to that
+    // folder, or whole paths) as arguments, or with none when the menu was opened on the folder
+    // itself. A folder that is not local gets no arguments and no working folder of its own:
+    // its address goes to the program, which says that it cannot search there. The folder
+    // reaches the program as an absolute path, so that no name can pass for an option.
     return "#!/bin/sh\n" + Marker
            + "\ncase $1 in\n"
-             "    '') folder=$PWD ;;\n"
+             "    '') case ${NAUTILUS_SCRIPT_CURRENT_URI:-file:} in\n"
+             "            file:*) folder=$PWD ;;\n"
+             "            *) folder=$NAUTILUS_SCRIPT_CURRENT_URI ;;\n"
+             "        esac ;;\n"
              "    /*) folder=$1 ;;\n"
              "    *) folder=$PWD/$1 ;;\n"
              "esac\n"
@@ -131,13 +136,14 @@ QByteArray nautilusScript(const QString& programPath)
 
 QByteArray nemoAction(const QString& programPath)
 {
-    // Nemo puts the selected path in place of %F quoted for g_shell_parse_argv, through which it
-    // runs the line; "%%" stands for "%".
+    // Nemo puts the selected path in place of %F, enclosed in double quotes as Quote= asks
+    // (without it, in older versions, bare: a blank splits it, a "#" cuts it off), and runs the
+    // line as GLib splits it into words; "%%" stands for "%".
     QString program = QString::fromUtf8(shellWord(programPath.toUtf8()));
     program.replace(QLatin1Char('%'), QStringLiteral("%%"));
     return Marker + "\n[Nemo Action]\nName=" + Caption + "\nComment=" + Comment
-           + "\nExec=" + keyFileValue(program).toUtf8() + " %F\nIcon-Name=" + desktopFileId().toUtf8()
-           + "\nSelection=s\nExtensions=dir;\n";
+           + "\nExec=" + keyFileValue(program).toUtf8()
+           + " %F\nQuote=double\nIcon-Name=" + desktopFileId().toUtf8() + "\nSelection=s\nExtensions=dir;\n";
 }
 
 std::vector<ActionFile> actionFiles(const QString& programPath)
@@ -151,14 +157,11 @@ std::vector<ActionFile> actionFiles(const QString& programPath)
         {data + QStringLiteral("/nemo/actions/qenads-folder.nemo_action"), nemoAction(programPath), 0644}};
 }
 
-bool exists()
+bool exists(const QString& programPath)
 {
-    for (const ActionFile& file : actionFiles(QString())) {
-        std::string reason;
-        if (platform::markedFileState(pathBytes(file.path), Marker.toStdString(), reason)
-            != platform::MarkedFileState::Ours)
+    for (const ActionFile& file : actionFiles(programPath))
+        if (!platform::markedFileHolds(pathBytes(file.path), Marker.toStdString(), file.text.toStdString()))
             return false;
-    }
     return true;
 }
 

@@ -32,7 +32,8 @@ struct ActionFile {
 std::vector<ActionFile> actionFiles(const QString& programPath);
 
 // The texts of the files. Each quotes the program path by its own format's rules; the folder's
-// path is handed over by the file manager as one argument, whatever characters it holds.
+// path is handed over by the file manager as one argument, whatever characters it holds (Nemo:
+// as far as its documented quoting goes, which provides for no double quote in a name).
 QByteArray dolphinServiceMenu(const QString& programPath);
 QByteArray nautilusScript(const QString& programPath);
 QByteArray nemoAction(const QString& programPath);
@@ -41,8 +42,10 @@ QByteArray nemoAction(const QString& programPath);
 // in double quotes, with '"', '`', '$' and '\' escaped and "%" doubled, then escaped as a value.
 QString execProgram(const QString& programPath);
 
-// Whether all three files of ours are in place.
-bool exists();
+// Whether all three files are in place as this version writes them for `programPath`. Files of
+// ours that start another program file (a build that has gone since, whose path someone else may
+// have taken) or that an older version wrote do not count.
+bool exists(const QString& programPath);
 // Writes the three files (replacing older ones of ours). False, with the reason in `error`, when
 // a file of the user's is in the way (then nothing is written) or one cannot be written (then
 // none is left).

@@ -14,6 +14,9 @@ enum class MarkedFileState { Missing, Ours, NotOurs };
 // What is at `path`: nothing, a file of ours, or anything else (`reason` then says what).
 MarkedFileState markedFileState(const std::string& path, const std::string& marker, std::string& reason);
 
+// Whether the file at `path` is ours and holds exactly `text`.
+bool markedFileHolds(const std::string& path, const std::string& marker, const std::string& text);
+
 // Makes the file at `path` hold `text` (which holds `marker` as a line) with the permission bits
 // `mode`: a new file, or a file of ours rewritten in place. False, with the reason in `error`,
 // when something else is there or the file cannot be written.

@@ -38,6 +38,9 @@ bool revealInExplorer(const std::string& path);
 std::wstring folderVerbCommand(const std::string& programPath);
 // Whether the verb key can be opened for reading (either place).
 bool folderVerbExists();
+// Whether the verb that Explorer shows (the merged view of both places) starts `programPath`,
+// its command being folderVerbCommand's (path compared without regard to case).
+bool folderVerbStarts(const std::string& programPath);
 // Writes the verb and its command; false when neither place could be written.
 bool addFolderVerb(const std::string& programPath);
 // Removes the verb with its command key from every place it is in; false when one stays.

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 
 #include "desktop/Desktop.h"
+#include "desktop/EngineText.h"
 #include "dialogs/About.h"
 #include "dialogs/Dialog.h"
 #include "engine/mfsADS.h"
@@ -18,12 +19,13 @@
 #include "ui/ShellTree.h"
 #include "ui/results/ResultModel.h"
 #include "ui/results/UnreadPathsNote.h"
+#include "ui/settings/WindowSettings.h"
 
 // The images live in this static library; nothing else would pull them into the program.
 static void initResources() { Q_INIT_RESOURCE(resources); }
 
 TfrmQuarvent::TfrmQuarvent(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), desktop_(makeDesktop())
+    : QMainWindow(parent), desktop_(makeDesktop()), folderMenuProgram_(platform::programFilePath())
 {
     initResources();
     setWindowTitle(tr("qen ADS  Version  %1  –  Alternate Data Streams finden")
@@ -61,8 +63,10 @@ void TfrmQuarvent::closeEvent(QCloseEvent* event)
     }
     if (!closed_) {
         closed_ = true;
-        model_->setStore(nullptr);
         saveSettings();
+        // Before the store goes, which can take a while: a start meanwhile opens a window of its own.
+        emit closing();
+        model_->setStore(nullptr);
     }
     event->accept();
 }
@@ -206,12 +210,60 @@ void TfrmQuarvent::iExportClick()
 
 void TfrmQuarvent::iExplorerClick()
 {
+    const bool wanted = iExplorer->isChecked();
     QString error;
-    if (desktop_->setFolderMenuEntry(iExplorer->isChecked(), platform::programFilePath(), error))
+    if (wanted && folderMenuProgram_.empty()) {
+        error = tr("Die Programmdatei ist nicht mehr an ihrem Ort (ersetzt oder gelöscht).");
+    } else if (wanted && !folderMenuProgramAccepted()) {
+        iExplorer->setChecked(false);
         return;
+    } else if (desktop_->setFolderMenuEntry(wanted, folderMenuProgram_, error)) {
+        return;
+    }
     // The mark shows what is, not what was asked for.
-    iExplorer->setChecked(desktop_->folderMenuEntryExists());
+    iExplorer->setChecked(desktop_->folderMenuEntryExists(folderMenuProgram_));
     ShowCountdownMessage(tr("Der Eintrag im Ordner-Menü kann nicht geändert werden.\n") + error, 0);
+}
+
+bool TfrmQuarvent::folderMenuProgramAccepted()
+{
+    // The entry starts whatever file is at that path when the user picks it: where others can
+    // put one of theirs, only the user can judge whether to rely on it.
+    const QString replaceable = desktop_->programReplaceableByOthers(folderMenuProgram_);
+    if (replaceable.isEmpty())
+        return true;
+    return ShowMessageDlg(tr("Der Eintrag im Ordner-Menü würde dieses Programm starten:\n%1\n\n"
+                             "Andere Benutzer können es ersetzen:\n%2\n\nSo könnte ein anderer "
+                             "Benutzer dort ein eigenes Programm ablegen, etwa wenn dieses gelöscht "
+                             "ist, und der Eintrag würde es unter Ihrem Namen starten.\n\nDen "
+                             "Eintrag trotzdem einbinden?")
+                              .arg(fromEngineText(folderMenuProgram_), replaceable),
+                          mkWarning, Buttons({dbYes, dbNo}))
+           == 6;
+}
+
+void TfrmQuarvent::setFolderMenuProgram(const std::string& programPath)
+{
+    folderMenuProgram_ = programPath;
+    iExplorer->setChecked(desktop_->folderMenuEntryExists(folderMenuProgram_));
+}
+
+void TfrmQuarvent::openFolder(const QString& folder)
+{
+    if (!isExistingFolder(folder)) {
+        ShowCountdownMessage(
+            tr("Der Ordner aus der Befehlszeile ist nicht vorhanden oder kein Ordner:\n%1").arg(folder)
+                + tr("\nDie Auswahl im Ordnerbaum bleibt."),
+            10);
+        return;
+    }
+    // Rows that a search still fills, an export still reads or an open question still refers
+    // to stay; they name their files in full.
+    const bool idle = isEnabled() && !search_.Searching() && !export_.Exporting()
+                      && QApplication::activeModalWidget() == nullptr;
+    if (idle)
+        ToolButton1Click();
+    JamShellTree1->SetSelectedFolder(folder);
 }
 
 void TfrmQuarvent::iInfoClick()

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 #include "ui/SearchRun.h"
 #include "ui/results/ResultExport.h"
@@ -59,6 +60,15 @@ public:
     // The folder-menu entry ("In Explorer Menü einbinden") and the About box.
     void iExplorerClick();
     void iInfoClick();
+    // The program that the folder-menu entry starts: this program's own file unless set
+    // otherwise (tests set a file of theirs). Sets the item's check mark anew.
+    void setFolderMenuProgram(const std::string& programPath);
+
+    // A folder that a later start of the program hands over (its command-line folder): shown in
+    // the tree, ready to search there, as after a start with that folder; the results of an
+    // earlier search go, unless work on them still runs. Anything but an existing folder is
+    // reported and changes nothing.
+    void openFolder(const QString& folder);
 
     bool Searching() const { return search_.Searching(); }
     TFormProgress* SearchProgress() const { return search_.SearchProgress(); }
@@ -81,6 +91,9 @@ public:
 signals:
     // A search started by Button1Click has ended and its results are listed (after its notice).
     void searchFinished();
+    // The window is closing for good (its settings are saved): a later start of the program is
+    // to open its own window rather than hand over to this one.
+    void closing();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,6 +107,9 @@ private:
     // The rest of the search command, when the scan has ended.
     void searchEnded(const QString& error);
     void saveSettings();
+    // Whether the folder-menu entry may start folderMenuProgram_: yes unless other users could
+    // replace it, and then the user's answer.
+    bool folderMenuProgramAccepted();
     bool FormShortCut(QKeyEvent* event);
     void setHint(QWidget* widget, const QString& hint);
 
@@ -133,6 +149,8 @@ private:
     QAction* iShowExpl = nullptr;
     QAction* iShowHint = nullptr;
     QAction* iInfo = nullptr;
+
+    std::string folderMenuProgram_;
 
     SearchRun search_{this};
     ResultExport export_{this};

@@ -40,14 +40,23 @@ void TfrmQuarvent::FormCreate(const QStringList& arguments)
     else
         setGeometry(settings.bounds());
 
-    const QString folder = startFolder(arguments, settings.Path);
+    QString rejected;
+    const QString folder = startFolder(arguments, settings.Path, &rejected);
     if (!folder.isEmpty())
         JamShellTree1->SetSelectedFolder(folder);
+    if (!rejected.isEmpty())
+        QTimer::singleShot(0, this, [rejected, folder] {
+            QString notice =
+                tr("Der Ordner aus der Befehlszeile ist nicht vorhanden oder kein Ordner:\n%1").arg(rejected);
+            if (!folder.isEmpty())
+                notice += tr("\nGewählt ist der zuletzt benutzte Ordner:\n%1").arg(folder);
+            ShowCountdownMessage(notice, 10);
+        });
     JamShellTree1->SetExpandOnSelected(settings.ShellTreeExpand);
     JamShellTree1->SetShowFiles(settings.ShellTreeFiles);
     iExpand->setChecked(JamShellTree1->ExpandOnSelected());
     iShowFiles->setChecked(JamShellTree1->ShowFiles());
-    iExplorer->setChecked(desktop_->folderMenuEntryExists());
+    iExplorer->setChecked(desktop_->folderMenuEntryExists(folderMenuProgram_));
     iShowHint->setChecked(settings.ShowHint);
     iSidecars->setChecked(settings.Sidecars);
     pnl1->setHidden(!settings.F2);

@@ -121,6 +121,33 @@ MarkedFileState markedFileState(const std::string& path, const std::string& mark
     return judge(folder.fd, nameIn(path), marker, O_RDONLY, file, reason);
 }
 
+bool markedFileHolds(const std::string& path, const std::string& marker, const std::string& text)
+{
+    const Fd folder(open(posix::parentFolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd < 0)
+        return false;
+    Fd file;
+    std::string reason;
+    if (judge(folder.fd, nameIn(path), marker, O_RDONLY, file, reason) != MarkedFileState::Ours)
+        return false;
+    // One byte more than expected tells a longer file.
+    std::string content(text.size() + 1, '\0');
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n =
+            pread(file.fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    content.resize(done);
+    return content == text;
+}
+
 bool writeMarkedFile(const std::string& path, const std::string& text, const std::string& marker,
                      unsigned mode, std::string& error)
 {

@@ -6,8 +6,28 @@
 
 namespace platform {
 
+namespace {
+
+// Marks the WM_COPYDATA of a later start; the data is its folder in UTF-8.
+constexpr ULONG_PTR FolderMessage = 0x71414453;  // "qADS"
+// A folder of the longest path Windows takes, in UTF-8.
+constexpr DWORD MaxFolderBytes = 32767 * 3;
+// How long a later start waits for the first instance to take its folder.
+constexpr UINT HandOverTimeoutMs = 3000;
+// How often, and how far apart, a later start looks again for an instance that holds the name
+// but shows no guard window: one that is just starting or ending.
+constexpr int Attempts = 30;
+constexpr DWORD AttemptPauseMs = 100;
+
+}  // namespace
+
 struct InstanceGuardWindow {
     static constexpr const wchar_t* ClassName = L"qenADSInstanceGuard";
+
+    static InstanceGuard* guardOf(HWND window)
+    {
+        return reinterpret_cast<InstanceGuard*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    }
 
     // A later start activates the guard window (SetForegroundWindow); being hidden, the window
     // never gets the activation any other way. It must not keep it, or the keyboard would go to
@@ -19,10 +39,22 @@ struct InstanceGuardWindow {
             const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
             SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
         } else if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
-            auto* guard = reinterpret_cast<InstanceGuard*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-            if (guard != nullptr && guard->onRaise_)
-                guard->onRaise_();
+            InstanceGuard* guard = guardOf(window);
+            if (guard != nullptr && guard->onRequest_)
+                guard->onRequest_(std::string());
             return 0;
+        } else if (message == WM_COPYDATA) {
+            // Another program of this desktop may send it too: only a well-formed folder counts.
+            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            InstanceGuard* guard = guardOf(window);
+            if (guard == nullptr || !guard->onRequest_ || data == nullptr || data->dwData != FolderMessage
+                || data->cbData > MaxFolderBytes || (data->cbData > 0 && data->lpData == nullptr))
+                return FALSE;
+            const std::string folder(static_cast<const char*>(data->lpData), data->cbData);
+            if (folder.find('\0') != std::string::npos)
+                return FALSE;
+            guard->onRequest_(folder);
+            return TRUE;
         }
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -50,40 +82,85 @@ struct InstanceGuardWindow {
     }
 };
 
-InstanceGuard::InstanceGuard(const std::string& name) : name_(win32::toWide(name)) {}
+namespace {
 
-InstanceGuard::~InstanceGuard()
+enum class HandOver { Taken, Ending, Busy };
+
+// Gives the folder to the first instance's guard window.
+HandOver handOver(HWND other, const std::string& folder)
 {
-    if (window_ != nullptr)
-        DestroyWindow(static_cast<HWND>(window_));
-    if (mutex_ != nullptr)
-        CloseHandle(mutex_);
+    COPYDATASTRUCT data{};
+    data.dwData = FolderMessage;
+    data.cbData = static_cast<DWORD>(folder.size());
+    data.lpData = const_cast<char*>(folder.data());
+    DWORD_PTR result = FALSE;
+    SetLastError(ERROR_SUCCESS);
+    if (SendMessageTimeoutW(other, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                            HandOverTimeoutMs, &result)
+        != 0)
+        return result == TRUE ? HandOver::Taken : HandOver::Ending;
+    // A window that is gone belonged to an instance that ended; one that does not answer in time
+    // runs and takes the activation later.
+    return GetLastError() == ERROR_INVALID_WINDOW_HANDLE ? HandOver::Ending : HandOver::Busy;
 }
 
-bool InstanceGuard::alreadyRunning(std::function<void()> onRaise)
+void bringForward(HWND other)
+{
+    if (IsIconic(other))
+        ShowWindow(other, SW_RESTORE);
+    else
+        BringWindowToTop(other);
+    SetForegroundWindow(other);
+}
+
+}  // namespace
+
+InstanceGuard::InstanceGuard(const std::string& name) : name_(win32::toWide(name)) {}
+
+InstanceGuard::~InstanceGuard() { release(); }
+
+void InstanceGuard::release()
+{
+    // The window goes first: a start meanwhile that still finds the mutex but no window waits
+    // for the mutex to go too.
+    if (window_ != nullptr)
+        DestroyWindow(static_cast<HWND>(window_));
+    window_ = nullptr;
+    if (mutex_ != nullptr)
+        CloseHandle(mutex_);
+    mutex_ = nullptr;
+    onRequest_ = nullptr;
+}
+
+bool InstanceGuard::alreadyRunning(const std::string& folder, Request onRequest)
 {
     if (first_)
         return false;
-    if (mutex_ == nullptr) {
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        if (mutex_ != nullptr)
+            CloseHandle(mutex_);
         mutex_ = CreateMutexW(nullptr, FALSE, name_.c_str());
         const DWORD error = GetLastError();
         if (mutex_ != nullptr && error != ERROR_ALREADY_EXISTS) {
             first_ = true;
-            onRaise_ = std::move(onRaise);
+            onRequest_ = std::move(onRequest);
             window_ = InstanceGuardWindow::create(*this);
             return false;
         }
+        // Another instance holds the name, or the mutex could not be made: hand the folder to
+        // the first instance when its window can be found, bring it forward, and end.
+        const HWND other = FindWindowW(nullptr, name_.c_str());
+        if (other != nullptr) {
+            if (handOver(other, folder) != HandOver::Ending) {
+                bringForward(other);
+                return true;
+            }
+        }
+        if (mutex_ == nullptr)
+            return true;
+        Sleep(AttemptPauseMs);
     }
-    // Another instance holds the name, or the mutex could not be made: bring the first
-    // instance forward if its window can be found, and end.
-    const HWND other = FindWindowW(nullptr, name_.c_str());
-    if (other != nullptr) {
-        if (IsIconic(other))
-            ShowWindow(other, SW_RESTORE);
-        else
-            BringWindowToTop(other);
-        SetForegroundWindow(other);
-    }
+    // The name stays taken without a window to hand over to: leave it to that instance.
     return true;
 }
 

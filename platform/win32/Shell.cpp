@@ -184,6 +184,36 @@ bool folderVerbExists()
     return false;
 }
 
+// The default value of `key` at `place`; false when there is none.
+static bool readDefaultValue(const ClassesRoot& place, const wchar_t* key, std::wstring& text)
+{
+    const std::wstring path = place.path(key);
+    DWORD bytes = 0;
+    if (RegGetValueW(place.root, path.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, nullptr, &bytes)
+        != ERROR_SUCCESS)
+        return false;
+    text.assign(bytes / sizeof(wchar_t) + 1, L'\0');
+    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (RegGetValueW(place.root, path.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, text.data(), &bytes)
+        != ERROR_SUCCESS)
+        return false;
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return true;
+}
+
+bool folderVerbStarts(const std::string& programPath)
+{
+    // The user's own key wins over the machine's, as in the merged view Explorer reads.
+    std::wstring command;
+    if (!readDefaultValue(ClassesRoots[1], FolderVerbCommandKey, command)
+        && !readDefaultValue(ClassesRoots[0], FolderVerbCommandKey, command))
+        return false;
+    const std::wstring expected = folderVerbCommand(programPath);
+    return CompareStringOrdinal(command.c_str(), static_cast<int>(command.size()), expected.c_str(),
+                                static_cast<int>(expected.size()), TRUE)
+           == CSTR_EQUAL;
+}
+
 bool addFolderVerb(const std::string& programPath)
 {
     const std::wstring command = folderVerbCommand(programPath);

@@ -1,7 +1,9 @@
 // The single-instance guard, with two guards of a test's own name in one process standing for
-// two starts of the program.
+// two starts of the program: a later start hands its folder over and ends, unless the first one
+// is ending; what arrives at the guard's socket is checked; only its user reaches it.
 #include <QDirIterator>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -11,7 +13,13 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <thread>
 
 #include "app/SingleInstance.h"
 
@@ -29,6 +37,50 @@ QString socketPathOf(const QString& name)
            + QString::number(getuid());
 }
 
+// A later start of the program on a thread of its own, as if in another process, while this
+// thread's event loop lets the first instance answer: whether it found one running.
+bool laterStart(const QString& name, const QString& folder = QString())
+{
+    std::atomic<int> found{-1};
+    std::thread start([&] {
+        SingleInstance later(name);
+        found = later.AlreadyRunning(folder) ? 1 : 0;
+    });
+    QTest::qWaitFor([&] { return found >= 0; }, 30000);
+    start.join();
+    return found == 1;
+}
+
+// A socket at `path` (a descriptor, -1 when it cannot be made): listening, or merely connected.
+int listeningAt(const QByteArray& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || static_cast<size_t>(path.size()) >= sizeof(address.sun_path))
+        return -1;
+    memcpy(address.sun_path, path.constData(), path.size());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 4) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int connectedTo(const QByteArray& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    memcpy(address.sun_path, path.constData(), std::min<size_t>(path.size(), sizeof(address.sun_path) - 1));
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+        return fd;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    return -error;
+}
+
 }  // namespace
 
 class SingleInstanceTest : public QObject {
@@ -36,7 +88,12 @@ class SingleInstanceTest : public QObject {
 private slots:
     void initTestCase();
     void secondStartAsksTheFirstToRaise();
+    void secondStartHandsItsFolderOver();
+    void malformedRequestsAreRefused_data();
+    void malformedRequestsAreRefused();
     void guardIsFreedWithTheFirstInstance();
+    void endingInstanceIsNotHandedOver();
+    void otherUsersCannotReachTheGuard();
     void staleSocketIsTakenOver();
     void unreachableGuardActsAsSecondInstance();
     void namesPlantedInTheSharedTemporaryFolderChangeNothing();
@@ -62,18 +119,71 @@ void SingleInstanceTest::secondStartAsksTheFirstToRaise()
     QVERIFY(!first.AlreadyRunning());  // asking again changes nothing
     QSignalSpy raised(&first, &SingleInstance::raiseRequested);
 
-    SingleInstance second(name);
-    QVERIFY(second.AlreadyRunning());
-    QVERIFY(raised.wait(5000));
-    QCOMPARE(raised.count(), 1);
-
-    SingleInstance third(name);
-    QVERIFY(third.AlreadyRunning());
+    QVERIFY(laterStart(name));
+    QTRY_COMPARE(raised.count(), 1);
+    QCOMPARE(raised.front().front().toString(), QString());  // no folder
+    QVERIFY(laterStart(name));
     QTRY_COMPARE(raised.count(), 2);
+
+    // A first instance too busy to answer in time (here: this very thread, waiting for the later
+    // start) still finds the request in its socket once it gets to it.
+    SingleInstance whileBusy(name);
+    QVERIFY(whileBusy.AlreadyRunning("/busy"));
+    QTRY_COMPARE(raised.count(), 3);
+    QCOMPARE(raised.last().front().toString(), QStringLiteral("/busy"));
 
     // Another name is another program.
     SingleInstance other(uniqueName());
     QVERIFY(!other.AlreadyRunning());
+}
+
+void SingleInstanceTest::secondStartHandsItsFolderOver()
+{
+    const QString name = uniqueName();
+    SingleInstance first(name);
+    QVERIFY(!first.AlreadyRunning());
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    const QStringList folders = {"/home/me/My Files", "/a #b/100% sure/raise /x", "/line\nbreak\r\n",
+                                 QString::fromUtf8("/Grüße/日本/\u00a0"), "/"};
+    for (const QString& folder : folders)
+        QVERIFY(laterStart(name, folder));
+    QTRY_COMPARE(raised.count(), int(folders.size()));
+    for (int i = 0; i < folders.size(); ++i)
+        QCOMPARE(raised.at(i).front().toString(), folders[i]);
+}
+
+void SingleInstanceTest::malformedRequestsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("another word") << QByteArray("open /tmp\n");
+    QTest::newRow("a relative folder") << QByteArray("raise tmp\n");
+    QTest::newRow("a NUL in the folder") << QByteArray("raise /tmp%00/etc\n");
+    QTest::newRow("an empty folder") << QByteArray("raise \n");
+    QTest::newRow("no line end, ever longer") << QByteArray("raise /") + QByteArray(64 * 1024, 'a');
+}
+
+void SingleInstanceTest::malformedRequestsAreRefused()
+{
+    // A process of this user that is not a start of the program: it gets no answer, the window
+    // is not asked for anything, and the guard goes on taking requests.
+    QFETCH(QByteArray, request);
+    const QString name = uniqueName();
+    SingleInstance first(name);
+    QVERIFY(!first.AlreadyRunning());
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+
+    QLocalSocket stranger;
+    stranger.connectToServer(socketPathOf(name));
+    QVERIFY(stranger.waitForConnected(2000));
+    stranger.write(request);
+    QVERIFY(stranger.waitForBytesWritten(2000));
+    QTRY_COMPARE(stranger.state(), QLocalSocket::UnconnectedState);
+    QCOMPARE(stranger.readAll(), QByteArray());
+    QCOMPARE(raised.count(), 0);
+
+    QVERIFY(laterStart(name, "/tmp"));
+    QTRY_COMPARE(raised.count(), 1);
+    QCOMPARE(raised.front().front().toString(), QStringLiteral("/tmp"));
 }
 
 void SingleInstanceTest::guardIsFreedWithTheFirstInstance()
@@ -86,6 +196,83 @@ void SingleInstanceTest::guardIsFreedWithTheFirstInstance()
     QVERIFY(!QFileInfo::exists(socketPathOf(name)));
     SingleInstance next(name);
     QVERIFY(!next.AlreadyRunning());
+}
+
+void SingleInstanceTest::endingInstanceIsNotHandedOver()
+{
+    // Released when its window closes, while the process still ends: a start then is a first start.
+    const QString name = uniqueName();
+    SingleInstance ending(name);
+    QVERIFY(!ending.AlreadyRunning());
+    QSignalSpy raised(&ending, &SingleInstance::raiseRequested);
+    ending.release();
+    QVERIFY(!QFileInfo::exists(socketPathOf(name)));
+    {
+        SingleInstance next(name);
+        QVERIFY(!next.AlreadyRunning("/tmp"));
+        QVERIFY(!ending.AlreadyRunning());  // a released guard is not taken again
+    }
+    QCOMPARE(raised.count(), 0);
+
+    // An instance that takes the connection but ends before it answers (its window closed just
+    // then): the start tries again, finds the name free and becomes the first.
+    const QByteArray path = QFile::encodeName(socketPathOf(name));
+    const int listening = listeningAt(path);
+    QVERIFY(listening >= 0);
+    std::thread endingInstance([listening, path] {
+        const int client = ::accept(listening, nullptr, nullptr);
+        char request[64];
+        if (client >= 0) {
+            (void)::read(client, request, sizeof request);
+            ::close(client);
+        }
+        ::unlink(path.constData());
+        ::close(listening);
+    });
+    SingleInstance start(name);
+    const bool handedOver = start.AlreadyRunning("/tmp");
+    endingInstance.join();
+    QVERIFY(!handedOver);
+    QVERIFY(QFileInfo::exists(socketPathOf(name)));
+}
+
+void SingleInstanceTest::otherUsersCannotReachTheGuard()
+{
+    // The socket lies in a folder of this user's own, and is this user's alone itself: another
+    // user cannot connect even where the folder lets them through.
+    if (geteuid() != 0)
+        QSKIP("acting as another user needs root");
+    const QString name = uniqueName();
+    SingleInstance first(name);
+    QVERIFY(!first.AlreadyRunning());
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    const QByteArray path = QFile::encodeName(socketPathOf(name));
+    struct stat socketFile {};
+    QCOMPARE(::lstat(path.constData(), &socketFile), 0);
+    QVERIFY(S_ISSOCK(socketFile.st_mode));
+    QCOMPARE(socketFile.st_uid, geteuid());
+    QCOMPARE(socketFile.st_mode & 077, 0u);
+
+    auto errorAsNobody = [&path] {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(100);
+            const int result = connectedTo(path);
+            _exit(result >= 0 ? 0 : -result);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+    };
+    QCOMPARE(errorAsNobody(), EACCES);
+    const QByteArray folder = QFile::encodeName(QFileInfo(socketPathOf(name)).path());
+    QCOMPARE(::chmod(folder.constData(), 0711), 0);
+    const int error = errorAsNobody();
+    QCOMPARE(::chmod(folder.constData(), 0700), 0);
+    QCOMPARE(error, EACCES);
+    QTest::qWait(100);
+    QCOMPARE(raised.count(), 0);
 }
 
 void SingleInstanceTest::staleSocketIsTakenOver()
@@ -106,9 +293,8 @@ void SingleInstanceTest::staleSocketIsTakenOver()
     SingleInstance first(name);
     QVERIFY(!first.AlreadyRunning());
     QSignalSpy raised(&first, &SingleInstance::raiseRequested);
-    SingleInstance second(name);
-    QVERIFY(second.AlreadyRunning());
-    QVERIFY(raised.wait(5000));
+    QVERIFY(laterStart(name));
+    QTRY_COMPARE(raised.count(), 1);
 }
 
 void SingleInstanceTest::unreachableGuardActsAsSecondInstance()
@@ -171,9 +357,8 @@ void SingleInstanceTest::namesPlantedInTheSharedTemporaryFolderChangeNothing()
     SingleInstance other(socketName);
     QVERIFY(!other.AlreadyRunning());
     QSignalSpy raised(&first, &SingleInstance::raiseRequested);
-    SingleInstance second(fileName);
-    QVERIFY(second.AlreadyRunning());
-    QVERIFY(raised.wait(5000));
+    QVERIFY(laterStart(fileName));
+    QTRY_COMPARE(raised.count(), 1);
     QVERIFY(!strangerContacted.wait(200));
 
     QVERIFY(planted.open(QIODevice::ReadOnly));

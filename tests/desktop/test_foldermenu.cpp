@@ -3,7 +3,8 @@
 // way its file manager runs it, whatever the folder and the program are called; which program
 // opens folders never changes (as GIO and xdg-mime tell), with or without a default; a file of
 // the user's at one of those names, a link there and the user's own menu entries are never
-// changed or removed; the window's check mark follows the files.
+// changed or removed; the window's check mark follows the files and counts only files that start
+// this very program; a program that other users could replace is entered only on the user's yes.
 // GIO first: its headers use "signals" as a name, which Qt's headers define as a keyword.
 #include <gio/gdesktopappinfo.h>
 
@@ -62,19 +63,19 @@ QByteArray keyFileValue(const QString& path, const char* group, const char* key)
     return value;
 }
 
-// Nemo's way with an action's command: %F becomes the selected path quoted for the shell, %% a
-// "%", and the line is split as a shell would, without one.
+// Nemo's way with an action's command, as its documentation describes it: %F becomes the selected
+// path, enclosed in the quotes that Quote= names (bare without it), %% a "%", and the line is split
+// into words as GLib's g_shell_parse_argv does.
 bool runAsNemo(const QString& action, const QString& folder)
 {
     const QByteArray exec = keyFileValue(action, "Nemo Action", "Exec");
+    const QByteArray quote = keyFileValue(action, "Nemo Action", "Quote") == "double" ? "\"" : "";
     QByteArray line;
     for (qsizetype i = 0; i < exec.size(); ++i) {
         if (exec[i] == '%' && i + 1 < exec.size()) {
             const char token = exec[++i];
             if (token == 'F') {
-                gchar* quoted = g_shell_quote(QFile::encodeName(folder).constData());
-                line += quoted;
-                g_free(quoted);
+                line += quote + QFile::encodeName(folder) + quote;
             } else {
                 line += token;  // "%%"
             }
@@ -126,6 +127,8 @@ private slots:
     void userFilesAndLinksStayAsTheyAre();
     void usersOwnMenuEntryStaysAndEarlierEntryGoes();
     void windowCheckMark();
+    void entriesOfAnotherProgramShowOff();
+    void replaceableProgramOnlyOnTheUsersYes();
     void actionThatCannotBeWritten();
 
 private:
@@ -135,6 +138,8 @@ private:
     QString folderDefaults();
     // Turns the window's item on or off and answers what it says.
     QStringList setItem(bool on);
+    // A program that only root may change, for the window to enter without a question.
+    static QString systemProgram() { return QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath(); }
 
     QTemporaryDir home_;
 };
@@ -180,6 +185,7 @@ QString TestFolderMenu::folderDefaults()
 QStringList TestFolderMenu::setItem(bool on)
 {
     TfrmQuarvent w(QStringList{});
+    w.setFolderMenuProgram(QFile::encodeName(systemProgram()).toStdString());
     w.show();
     QAction* item = menuItem(w, MenuItemText);
     if (!item || item->isChecked() == on)
@@ -211,10 +217,10 @@ void TestFolderMenu::folderDefaultNeverChanges()
     QVERIFY2(before.contains("files.desktop\n--\nfiles.desktop\n"), qPrintable(before));
 
     QCOMPARE(setItem(true), QStringList());
-    QVERIFY(FolderMenuEntry::exists());
+    QVERIFY(FolderMenuEntry::exists(systemProgram()));
     QCOMPARE(folderDefaults(), before);
     QCOMPARE(setItem(false), QStringList());
-    QVERIFY(!FolderMenuEntry::exists());
+    QVERIFY(!FolderMenuEntry::exists(systemProgram()));
     QCOMPARE(folderDefaults(), before);
 
     QCOMPARE(readFile(path("config/mimeapps.list")), mimeapps);
@@ -242,8 +248,12 @@ void TestFolderMenu::actionsStartTheProgramWithTheFolder()
     QCOMPARE(keyFileValue(actions[2], "Nemo Action", "Extensions"), QByteArray("dir;"));
     QCOMPARE(keyFileValue(actions[2], "Nemo Action", "Selection"), QByteArray("s"));
 
-    const QStringList names = {"a folder, with blanks", "-reverse", "it's \"q\" $HOME `x` back\\slash %f",
-                               "line\nbreak"};
+    // Nemo's quoting leaves a double quote in a name unescaped, and GLib then reads a backslash
+    // before one of "$`\\ as an escape: such names reach the program whole from Dolphin and
+    // Nautilus only.
+    const QStringList names = {
+        "a folder, with blanks",  "My Files",   "a #b", "100% sure", "-reverse", "it's $HOME `x` %f",
+        "it's \"q\" back\\slash", "line\nbreak"};
     for (const QString& name : names) {
         const QString folder = path("tree/" + name);
         QVERIFY(QDir().mkpath(folder));
@@ -263,15 +273,35 @@ void TestFolderMenu::actionsStartTheProgramWithTheFolder()
         QVERIFY(script.waitForFinished());
         QCOMPARE(readFile(output), expected);
 
-        QFile::remove(output);
-        QVERIFY(runAsNemo(actions[2], folder));
-        QCOMPARE(readFile(output), expected);
+        if (!name.contains('"')) {
+            QFile::remove(output);
+            QVERIFY(runAsNemo(actions[2], folder));
+            QVERIFY2(readFile(output) == expected, qPrintable(name));
+        }
 
         // GIO starts the program and does not wait for it.
         QFile::remove(output);
         QVERIFY(runAsDolphin(actions[0], folder));
         QTRY_COMPARE(readFile(output), expected);
     }
+
+    // Nautilus on a folder that is not local passes no names and no folder of its own: the program
+    // is given the address and says that it is no folder, rather than search another one.
+    QProcess script;
+    script.setWorkingDirectory(path("tree"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("NAUTILUS_SCRIPT_CURRENT_URI", "sftp://host/shared%20files/");
+    script.setProcessEnvironment(environment);
+    QFile::remove(output);
+    script.start(actions[1], {});
+    QVERIFY(script.waitForFinished());
+    QCOMPARE(readFile(output), QByteArray("sftp://host/shared%20files/") + '\0');
+    environment.insert("NAUTILUS_SCRIPT_CURRENT_URI", "file://" + path("tree"));
+    script.setProcessEnvironment(environment);
+    QFile::remove(output);
+    script.start(actions[1], {});
+    QVERIFY(script.waitForFinished());
+    QCOMPARE(readFile(output), QFile::encodeName(path("tree")) + '\0');
 }
 
 void TestFolderMenu::quoting_data()
@@ -353,7 +383,7 @@ void TestFolderMenu::userFilesAndLinksStayAsTheyAre()
     for (const QString& other : actionPaths())
         if (other != place)
             QVERIFY2(!QFileInfo::exists(other), qPrintable(other));
-    QVERIFY(!FolderMenuEntry::exists());
+    QVERIFY(!FolderMenuEntry::exists(systemProgram()));
 
     QString error;
     QVERIFY2(FolderMenuEntry::remove(error), qPrintable(error));
@@ -399,33 +429,117 @@ void TestFolderMenu::usersOwnMenuEntryStaysAndEarlierEntryGoes()
 
 void TestFolderMenu::windowCheckMark()
 {
+    const std::string program = QFile::encodeName(systemProgram()).toStdString();
     QString error;
     QVERIFY(FolderMenuEntry::remove(error));
     {
         TfrmQuarvent w(QStringList{});
+        w.setFolderMenuProgram(program);
         QAction* item = menuItem(w, MenuItemText);
         QVERIFY(item && item->isCheckable());
         QVERIFY(!item->isChecked());
         item->trigger();
         QVERIFY(item->isChecked());
         for (const QString& action : actionPaths())
-            QVERIFY(readFile(action).contains(QFile::encodeName(QCoreApplication::applicationFilePath())));
+            QVERIFY(readFile(action).contains(QFile::encodeName(systemProgram())));
     }
     // The mark reads the files at start; one that went since takes it off.
     {
         TfrmQuarvent w(QStringList{});
+        w.setFolderMenuProgram(program);
         QVERIFY(menuItem(w, MenuItemText)->isChecked());
     }
     QVERIFY(QFile::remove(actionPaths()[2]));
     TfrmQuarvent w(QStringList{});
+    w.setFolderMenuProgram(program);
     QAction* item = menuItem(w, MenuItemText);
     QVERIFY(!item->isChecked());
     item->trigger();  // on again: all three
-    QVERIFY(item->isChecked() && FolderMenuEntry::exists());
+    QVERIFY(item->isChecked() && FolderMenuEntry::exists(systemProgram()));
     item->trigger();
     QVERIFY(!item->isChecked());
     for (const QString& action : actionPaths())
         QVERIFY(!QFileInfo::exists(action));
+}
+
+void TestFolderMenu::entriesOfAnotherProgramShowOff()
+{
+    // Entries of a build that has gone since, whose path someone else may have taken; and entries
+    // of this program as an older version wrote them (its Nemo action without Quote=).
+    const QString program = systemProgram();
+    const QStringList actions = actionPaths();
+    QString error;
+    const auto removeAll = qScopeGuard([] {
+        QString ignored;
+        FolderMenuEntry::remove(ignored);
+    });
+    QVERIFY2(FolderMenuEntry::add(path("gone/build/qenADS"), error), qPrintable(error));
+    QVERIFY(FolderMenuEntry::exists(path("gone/build/qenADS")));
+    QVERIFY(!FolderMenuEntry::exists(program));
+
+    TfrmQuarvent w(QStringList{});
+    w.setFolderMenuProgram(QFile::encodeName(program).toStdString());
+    QAction* item = menuItem(w, MenuItemText);
+    QVERIFY(!item->isChecked());
+    item->trigger();  // entered anew, now for this program
+    QVERIFY(item->isChecked());
+    QVERIFY(FolderMenuEntry::exists(program));
+    QVERIFY(!readFile(actions[1]).contains("gone/build"));
+
+    const QByteArray current = readFile(actions[2]);
+    QVERIFY(current.contains("\nQuote=double\n"));
+    writeFile(actions[2], QByteArray(current).replace("Quote=double\n", ""));
+    w.setFolderMenuProgram(QFile::encodeName(program).toStdString());
+    QVERIFY(!item->isChecked());
+    QVERIFY(!FolderMenuEntry::exists(program));
+}
+
+void TestFolderMenu::replaceableProgramOnlyOnTheUsersYes()
+{
+    // A build in a folder that everyone may write to, as a temporary folder is: once it is gone,
+    // another user could put a program of theirs at its path.
+    const QString shared = path("shared");
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    const QString program = shared + "/qenADS";
+    writeFile(program, "#!/bin/sh\n");
+    QVERIFY(chmod(QFile::encodeName(program).constData(), 0755) == 0);
+    const auto removeAll = qScopeGuard([] {
+        QString ignored;
+        FolderMenuEntry::remove(ignored);
+    });
+
+    TfrmQuarvent w(QStringList{});
+    w.setFolderMenuProgram(QFile::encodeName(program).toStdString());
+    w.show();
+    QAction* item = menuItem(w, MenuItemText);
+    const QString question = "starten:\n" + program + "\n\nAndere Benutzer können es ersetzen:\n" + shared
+                             + "\nAuch andere Benutzer dürfen dort schreiben.";
+    {
+        ModalAnswers answers({Qt::Key_Escape});  // "Nein"
+        item->trigger();
+        QTest::qWait(50);
+        QCOMPARE(answers.texts.size(), 1);
+        QVERIFY2(answers.texts.front().contains(question), qPrintable(answers.texts.front()));
+        QVERIFY(!item->isChecked());
+        for (const QString& action : actionPaths())
+            QVERIFY2(!QFileInfo::exists(action), qPrintable(action));
+    }
+    {
+        ModalAnswers answers({Qt::Key_Return});  // "Ja"
+        item->trigger();
+        QTest::qWait(50);
+        QCOMPARE(answers.texts.size(), 1);
+        QVERIFY(item->isChecked());
+        QVERIFY(FolderMenuEntry::exists(program));
+    }
+    {
+        ModalAnswers answers;
+        item->trigger();  // off again, without a question
+        QTest::qWait(50);
+        QCOMPARE(answers.texts, QStringList());
+        QVERIFY(!FolderMenuEntry::exists(program));
+    }
 }
 
 void TestFolderMenu::actionThatCannotBeWritten()

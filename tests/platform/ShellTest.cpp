@@ -102,9 +102,13 @@ TEST_F(FolderVerb, IsWrittenReadBackAndRemovedWithItsCommand)
     EXPECT_TRUE(folderVerbExists());
     EXPECT_EQ(readDefaultValue(HKEY_CLASSES_ROOT, VerbKey), L"qen ADS");
     EXPECT_EQ(readDefaultValue(HKEY_CLASSES_ROOT, VerbKey + L"\\command"), folderVerbCommand(ProgramPath));
+    EXPECT_TRUE(folderVerbStarts(ProgramPath));
+    EXPECT_TRUE(folderVerbStarts("c:\\program files\\QEN ADS\\qenADS.exe")) << "Windows paths ignore case";
+    EXPECT_FALSE(folderVerbStarts("C:\\Users\\me\\Downloads\\qenADS.exe")) << "another program file";
 
     EXPECT_TRUE(removeFolderVerb());
     EXPECT_FALSE(folderVerbExists());
+    EXPECT_FALSE(folderVerbStarts(ProgramPath));
     EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, VerbKey + L"\\command"));
     EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, VerbKey));
 }
@@ -129,6 +133,7 @@ TEST_F(FolderVerb, InTheUsersClassesIsSeenAndRemoved)
     writeDefaultValue(HKEY_CURRENT_USER, UserVerbKey, L"qen ADS");
     writeDefaultValue(HKEY_CURRENT_USER, UserVerbKey + L"\\command", folderVerbCommand(ProgramPath));
     EXPECT_TRUE(folderVerbExists());
+    EXPECT_TRUE(folderVerbStarts(ProgramPath));
     EXPECT_TRUE(removeFolderVerb());
     EXPECT_FALSE(folderVerbExists());
     EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, UserVerbKey));

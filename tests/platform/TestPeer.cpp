@@ -1,6 +1,7 @@
 // The other program of the Windows platform tests, started by them:
-//   test_peer second NAME   a later start: exit 0 when it found an instance holding NAME, 1 when
-//                           it became the first instance itself
+//   test_peer second NAME [FOLDER]
+//                           a later start (handing FOLDER over): exit 0 when it found an instance
+//                           holding NAME, 1 when it became the first instance itself
 //   test_peer first NAME    the first instance: holds NAME, sets the event "NAME ready", and runs
 //                           its message loop until a later start raises it (exit 0) or 30 s pass
 //                           (exit 1); exit 2 when NAME was taken already
@@ -23,7 +24,7 @@ int runFirst(const std::string& name)
 {
     bool raised = false;
     platform::InstanceGuard guard(name);
-    if (guard.alreadyRunning([&raised] { raised = true; }))
+    if (guard.alreadyRunning({}, [&raised](const std::string&) { raised = true; }))
         return 2;
     const HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, temptree::wide(name + " ready").c_str());
     if (ready) {
@@ -52,12 +53,17 @@ int wmain(int argc, wchar_t** argv)
         TempTree::write(temptree::utf8(argv[2]), lines);
         return 0;
     }
+    if (argc == 4 && std::wstring(argv[1]) == L"second")
+        return platform::InstanceGuard(temptree::utf8(argv[2]))
+                       .alreadyRunning(temptree::utf8(argv[3]), [](const std::string&) {})
+                   ? 0
+                   : 1;
     if (argc != 3)
         return 3;
     const std::wstring mode = argv[1];
     const std::string argument = temptree::utf8(argv[2]);
     if (mode == L"second")
-        return platform::InstanceGuard(argument).alreadyRunning([] {}) ? 0 : 1;
+        return platform::InstanceGuard(argument).alreadyRunning({}, [](const std::string&) {}) ? 0 : 1;
     if (mode == L"first")
         return runFirst(argument);
     if (mode == L"opened") {

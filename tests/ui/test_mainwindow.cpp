@@ -16,7 +16,6 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
-#include "tests/ui/SearchedWindow.h"
 #include "dialogs/Dialog.h"
 #include "engine/TextCompare.h"
 #include "engine/mfsADS.h"
@@ -26,6 +25,7 @@
 #include "tests/support/NtfsVolume.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Unprivileged.h"
+#include "tests/ui/SearchedWindow.h"
 #include "ui/ShellTree.h"
 #include "ui/Unit1.h"
 #include "ui/progress.h"
@@ -85,6 +85,8 @@ private slots:
     void progressWindow();
     void progressWindowAboveOursOnly();
     void settingsRoundTrip();
+    void startFolderThatIsNone();
+    void folderOfALaterStart();
     void unusableSettingsFolder();
     void settingsFileThatIsAFifo();
     void hints();
@@ -722,6 +724,61 @@ void TestMainWindow::settingsRoundTrip()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_F2);
     QVERIFY(!w.folderPanel()->isHidden());
+}
+
+void TestMainWindow::startFolderThatIsNone()
+{
+    // The argument names a file, or nothing: the window says so, and selects the folder of the
+    // last run.
+    {
+        TfrmQuarvent w(QStringList{sub_});
+        QVERIFY(w.close());
+    }
+    for (const QString& argument : {a_, root_ + "/gone"}) {
+        MessageCatcher messages;
+        TfrmQuarvent w(QStringList{argument});
+        w.show();
+        QTRY_COMPARE(messages.texts.size(), 1);
+        QVERIFY2(messages.texts.front().contains(
+                     "Der Ordner aus der Befehlszeile ist nicht vorhanden oder kein "
+                     "Ordner:\n"
+                     + argument + "\nGewählt ist der zuletzt benutzte Ordner:\n" + sub_),
+                 qPrintable(messages.texts.front()));
+        QCOMPARE(w.folderTree()->SelectedFolder(), sub_);
+    }
+}
+
+void TestMainWindow::folderOfALaterStart()
+{
+    // Handed over by a later start: selected, and the results of the folder searched before go.
+    auto w = searchedWindow();
+    QVERIFY(w);
+    QCOMPARE(w->model()->rowCount(), 3);
+    MessageCatcher messages;
+    w->openFolder(sub_);
+    QCOMPARE(w->folderTree()->SelectedFolder(), sub_);
+    QCOMPARE(w->model()->rowCount(), 0);
+    QCOMPARE(messages.texts, QStringList());
+    QVERIFY(searchToTheEnd(*w));
+    const int subRows = w->model()->rowCount();
+    QVERIFY(subRows > 0);
+
+    // Not a folder: said, and nothing changes.
+    w->openFolder(a_);
+    QTRY_COMPARE(messages.texts.size(), 1);
+    QVERIFY2(messages.texts.front().contains(a_ + "\nDie Auswahl im Ordnerbaum bleibt."),
+             qPrintable(messages.texts.front()));
+    QCOMPARE(w->folderTree()->SelectedFolder(), sub_);
+    QCOMPARE(w->model()->rowCount(), subRows);
+
+    // While a search runs, its rows stay and come in full; the folder is selected for the next.
+    QSignalSpy finished(w.get(), &TfrmQuarvent::searchFinished);
+    w->Button1Click();
+    QVERIFY(w->Searching());
+    w->openFolder(root_);
+    QCOMPARE(w->folderTree()->SelectedFolder(), root_);
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(w->model()->rowCount(), subRows);
 }
 
 void TestMainWindow::unusableSettingsFolder()

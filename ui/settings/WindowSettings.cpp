@@ -81,12 +81,12 @@ qsizetype landingScreen(const Bounds64& bounds, const QList<QRect>& screens)
     return best;
 }
 
-bool isExistingFolder(const QString& path)
-{
-    return !path.isEmpty() && platform::directoryExists(toEngineText(path));
-}
-
 }  // namespace
+
+bool isExistingFolder(const QString& Path)
+{
+    return !Path.isEmpty() && platform::directoryExists(toEngineText(Path));
+}
 
 QString settingsFilePath()
 {
@@ -179,12 +179,24 @@ bool saveWindowSettings(const QString& FileName, const WindowSettings& Settings)
     return ini.UpdateFile();
 }
 
-QString startFolder(const QStringList& Arguments, const QString& StoredPath)
+QString commandLineFolder(const QString& Argument)
+{
+    const QString folder = fromEngineText(StripQuotes(toEngineText(Argument)));
+    if (folder.isEmpty())
+        return folder;
+    // Qt's own separators, so that Windows' C:\x counts as absolute; the path is handed on in
+    // the system's.
+    return QDir::toNativeSeparators(QDir::current().absoluteFilePath(QDir::fromNativeSeparators(folder)));
+}
+
+QString startFolder(const QStringList& Arguments, const QString& StoredPath, QString* Rejected)
 {
     if (!Arguments.isEmpty()) {
-        const QString argument = fromEngineText(StripQuotes(toEngineText(Arguments.first())));
+        const QString argument = commandLineFolder(Arguments.first());
         if (isExistingFolder(argument))
             return argument;
+        if (Rejected)
+            *Rejected = argument;
     }
     return isExistingFolder(StoredPath) ? StoredPath : QString();
 }

@@ -64,7 +64,14 @@ bool boundsOnScreen(const QRect& Bounds, const QList<QRect>& Screens);
 // The available areas of the screens attached now.
 QList<QRect> availableScreenAreas();
 
-// The folder the tree selects at start: the first command-line argument (Arguments without the
-// program's own name), stripped of its surrounding double quotes, when it names an existing
-// folder; otherwise StoredPath when that is an existing folder; otherwise empty.
-QString startFolder(const QStringList& Arguments, const QString& StoredPath);
+// Whether Path names an existing folder.
+bool isExistingFolder(const QString& Path);
+// The folder a command-line argument names: stripped of its surrounding double quotes and made
+// absolute against the current folder, so that it means the same to another process. Empty for
+// an empty argument.
+QString commandLineFolder(const QString& Argument);
+// The folder the tree selects at start: the first command-line argument's folder (Arguments
+// without the program's own name) when it names an existing folder; otherwise StoredPath when
+// that is an existing folder; otherwise empty. An argument that names no existing folder is put
+// into *Rejected, for the window to say so.
+QString startFolder(const QStringList& Arguments, const QString& StoredPath, QString* Rejected = nullptr);

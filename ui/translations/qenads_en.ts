@@ -49,6 +49,24 @@
         <source>Der Ordner kann nicht angelegt werden</source>
         <translation>The folder cannot be created</translation>
     </message>
+    <message>
+        <source>%1
+Auch andere Benutzer dürfen dort schreiben.</source>
+        <translation>%1
+Other users may write there too.</translation>
+    </message>
+    <message>
+        <source>%1
+gehört dem Benutzer „%2“.</source>
+        <translation>%1
+belongs to the user “%2”.</translation>
+    </message>
+    <message>
+        <source>%1
+lässt sich nicht prüfen: %2</source>
+        <translation>%1
+cannot be checked: %2</translation>
+    </message>
 </context>
 <context>
     <name>FileActions</name>
@@ -590,6 +608,50 @@ Das Fenster beginnt mit den Voreinstellungen und speichert seine Einstellungen n
         <translation>The settings file is not a regular file:
 %1
 The window starts with the defaults and does not save its settings.</translation>
+    </message>
+    <message>
+        <source>Die Programmdatei ist nicht mehr an ihrem Ort (ersetzt oder gelöscht).</source>
+        <translation>The program file is no longer in its place (replaced or deleted).</translation>
+    </message>
+    <message>
+        <source>Der Eintrag im Ordner-Menü würde dieses Programm starten:
+%1
+
+Andere Benutzer können es ersetzen:
+%2
+
+So könnte ein anderer Benutzer dort ein eigenes Programm ablegen, etwa wenn dieses gelöscht ist, und der Eintrag würde es unter Ihrem Namen starten.
+
+Den Eintrag trotzdem einbinden?</source>
+        <translation>The entry in the folder menu would start this program:
+%1
+
+Other users can replace it:
+%2
+
+Another user could put a program of their own there, for instance once this one is deleted, and the entry would start it in your name.
+
+Add the entry all the same?</translation>
+    </message>
+    <message>
+        <source>Der Ordner aus der Befehlszeile ist nicht vorhanden oder kein Ordner:
+%1</source>
+        <translation>The folder from the command line does not exist or is not a folder:
+%1</translation>
+    </message>
+    <message>
+        <source>
+Die Auswahl im Ordnerbaum bleibt.</source>
+        <translation>
+The selection in the folder tree stays.</translation>
+    </message>
+    <message>
+        <source>
+Gewählt ist der zuletzt benutzte Ordner:
+%1</source>
+        <translation>
+Selected is the folder used last:
+%1</translation>
     </message>
 </context>
 <context>

@@ -86,6 +86,7 @@ private slots:
     void boundsOnScreen();
     void startFolder_data();
     void startFolder();
+    void commandLineFolder();
     void settingsFileLocation();
     void unwritableSettingsFolder();
     void settingsFileThatIsAFifo();
@@ -331,6 +332,20 @@ void SettingsTest::startFolder()
     const QStringList arguments = hasArgument ? QStringList{fill(argument)} : QStringList{};
     const QString want = expected == QLatin1String("A") ? a : expected == QLatin1String("P") ? p : QString();
     QCOMPARE(::startFolder(arguments, fill(stored)), want);
+}
+
+void SettingsTest::commandLineFolder()
+{
+    // Made absolute in the start's own working folder, to mean the same to a running instance.
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+    const QString here = QDir::currentPath();
+    QCOMPARE(::commandLineFolder("sub dir"), here + "/sub dir");
+    QCOMPARE(::commandLineFolder("\"sub dir\""), here + "/sub dir");
+    QCOMPARE(::commandLineFolder("\"/a b\""), QStringLiteral("/a b"));
+    QCOMPARE(::commandLineFolder("\"\""), QString());
 }
 
 void SettingsTest::settingsFileLocation()
