@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <regex>
 #include <set>
 #include <sys/xattr.h>
+#include <thread>
 
 #include "platform/FileSystem.h"
 #include "platform/NtfsDirect.h"
@@ -658,6 +660,36 @@ TEST_F(NtfsDirectTest, LeavesTheImageAsItWas)
             }
     volume_.reset();
     EXPECT_EQ(checksum(image()), sum());
+}
+
+// A scan walks on one thread while the window reads a stream on another.
+TEST_F(NtfsDirectTest, ListsAndReadsOnTwoThreadsAtOnce)
+{
+    const Entry a = lookup("/a.txt");
+    const std::string large = readAll(a, "large");
+    const std::map<std::string, TskData> streams = readerView(walkAll(*volume_)).streams;
+    std::atomic<bool> walking = true;
+    std::atomic<int> wrongReads = 0, reads = 0;
+    std::thread reader([&] {
+        for (uint64_t offset = 0; walking; offset = (offset + 70001) % large.size(), ++reads) {
+            std::vector<unsigned char> out;
+            std::string error;
+            if (volume_->read(a.ref, "large", offset, 4096, out, error) != ReadResult::Ok
+                || std::string(out.begin(), out.end()) != large.substr(offset, 4096))
+                ++wrongReads;
+        }
+    });
+    for (int round = 0; round < 4; ++round) {
+        const auto again = readerView(walkAll(*volume_)).streams;
+        EXPECT_TRUE(std::equal(again.begin(), again.end(), streams.begin(), streams.end(),
+                               [](const auto& x, const auto& y) {
+                                   return x.first == y.first && x.second.size == y.second.size;
+                               }));
+    }
+    walking = false;
+    reader.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(wrongReads, 0);
 }
 
 // ---- Odd and damaged volumes ----
