@@ -347,6 +347,7 @@ struct Volume::Impl {
     void readState(NtfsLibraryLock& lock);
 
     Inode openInode(FileRef ref, NtfsLibraryLock& lock, std::string& error) const;
+    MFT_REF lookupName(ntfs_inode* folder, const std::vector<ntfschar>& name) const;
     bool isMetafileFolder(uint64_t record, int depth = 0);
     bool fill(Entry& entry, ntfs_inode* inode, NtfsLibraryLock& lock);
     bool nameOf(ntfs_inode* inode, uint64_t parent, const std::u16string* like, std::string& name,
@@ -412,8 +413,8 @@ void Volume::Impl::readState(NtfsLibraryLock& lock)
     static const std::u16string hiberfile = u"hiberfil.sys";
     const std::vector<ntfschar> name = littleEndian(hiberfile);
     if (Inode root{ntfs_inode_open(volume, FILE_root)}) {
-        const u64 ref = ntfs_inode_lookup_by_name(root.get(), name.data(), static_cast<int>(name.size()));
-        if (ref != static_cast<u64>(-1)) {
+        const MFT_REF ref = lookupName(root.get(), name);
+        if (ref != static_cast<MFT_REF>(-1)) {
             if (Inode file{ntfs_inode_open(volume, ref)}) {
                 if (Attribute data{ntfs_attr_open(file.get(), AT_DATA, AT_UNNAMED, 0)}) {
                     char magic[4] = {};
@@ -432,6 +433,17 @@ Inode Volume::Impl::openInode(FileRef ref, NtfsLibraryLock& lock, std::string& e
     if (!inode)
         error = lock.reason(errno);
     return inode;
+}
+
+// The entry `name` of `folder` without regard to case, as Windows looks names up; (MFT_REF)-1 when
+// there is none. Listings keep the names as stored, which the library's case-blind mode would not
+// (ntfs_set_ignore_case lowers them), so it is case-blind for this lookup only.
+MFT_REF Volume::Impl::lookupName(ntfs_inode* folder, const std::vector<ntfschar>& name) const
+{
+    NVolClearCaseSensitive(volume);
+    const MFT_REF ref = ntfs_inode_lookup_by_name(folder, name.data(), static_cast<int>(name.size()));
+    NVolSetCaseSensitive(volume);
+    return ref;
 }
 
 // Whether the folder `record` lies in $Extend or is one of the first records: its entries are
@@ -566,12 +578,7 @@ bool Volume::Impl::entryOf(Inode inode, uint64_t parent, const std::u16string* l
 bool Volume::Impl::childRef(ntfs_inode* folder, std::string_view name, MFT_REF& ref, NtfsLibraryLock& lock,
                             std::string& error)
 {
-    const std::vector<ntfschar> wanted = littleEndian(volumeName(name));
-    // Without regard to case, as Windows looks names up; listings keep the names as stored, which
-    // the library's case-blind mode would not (ntfs_set_ignore_case lowers them).
-    NVolClearCaseSensitive(volume);
-    ref = ntfs_inode_lookup_by_name(folder, wanted.data(), static_cast<int>(wanted.size()));
-    NVolSetCaseSensitive(volume);
+    ref = lookupName(folder, littleEndian(volumeName(name)));
     if (ref != static_cast<MFT_REF>(-1))
         return true;
     indexEntries.clear();
