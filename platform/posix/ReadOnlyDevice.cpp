@@ -15,7 +15,7 @@ void ReadOnlyDevice::redirect(uint64_t from, uint64_t to, uint64_t length)
     redirectLength_ = length;
 }
 
-int64_t ReadOnlyDevice::readPlain(unsigned char* buffer, uint64_t count, uint64_t position) const
+int64_t ReadOnlyDevice::readFile(unsigned char* buffer, uint64_t count, uint64_t position) const
 {
     if (position >= length_)
         return 0;
@@ -35,7 +35,46 @@ int64_t ReadOnlyDevice::readPlain(unsigned char* buffer, uint64_t count, uint64_
     return static_cast<int64_t>(done);
 }
 
-int64_t ReadOnlyDevice::readAt(void* buffer, uint64_t count, uint64_t position) const
+// The block at `position` (a multiple of BlockSize), read when it is not cached; nothing when it
+// cannot be read.
+const ReadOnlyDevice::Block* ReadOnlyDevice::cachedBlock(uint64_t position)
+{
+    Block* oldest = &blocks_[0];
+    for (Block& block : blocks_) {
+        if (block.position == position) {
+            block.lastUse = ++uses_;
+            return &block;
+        }
+        if (block.lastUse < oldest->lastUse)
+            oldest = &block;
+    }
+    oldest->bytes.resize(BlockSize);
+    const int64_t got = readFile(oldest->bytes.data(), BlockSize, position);
+    if (got < 0) {
+        oldest->position = UINT64_MAX;
+        return nullptr;
+    }
+    oldest->position = position;
+    oldest->length = static_cast<uint64_t>(got);
+    oldest->lastUse = ++uses_;
+    return oldest;
+}
+
+int64_t ReadOnlyDevice::readPlain(unsigned char* buffer, uint64_t count, uint64_t position)
+{
+    const uint64_t start = position / BlockSize * BlockSize;
+    if (count > BlockSize / 4 || position + count > start + BlockSize)
+        return readFile(buffer, count, position);
+    const Block* block = cachedBlock(start);
+    if (!block)
+        return -1;
+    const uint64_t within = position - start;
+    const uint64_t got = within >= block->length ? 0 : std::min(count, block->length - within);
+    std::copy_n(block->bytes.data() + within, got, buffer);
+    return static_cast<int64_t>(got);
+}
+
+int64_t ReadOnlyDevice::readAt(void* buffer, uint64_t count, uint64_t position)
 {
     auto* bytes = static_cast<unsigned char*>(buffer);
     const uint64_t end = position + count;

@@ -679,7 +679,8 @@ TEST_F(NtfsDirectTest, ListsAndReadsOnTwoThreadsAtOnce)
                 ++wrongReads;
         }
     });
-    for (int round = 0; round < 4; ++round) {
+    // Until both have had their turns, a few times.
+    for (int round = 0; round < 4 || (reads < 20 && round < 2000); ++round) {
         const auto again = readerView(walkAll(*volume_)).streams;
         EXPECT_TRUE(std::equal(again.begin(), again.end(), streams.begin(), streams.end(),
                                [](const auto& x, const auto& y) {
