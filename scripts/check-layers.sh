@@ -2,7 +2,8 @@
 # Fails when an include points up the layers
 #   platform ← tools ← engine ← report, hexdump, dialogs ← desktop ← ui ← app   (cli beside ui),
 # when a Qt-free folder includes Qt, or when a folder but platform/ includes the operating
-# system's headers (desktop/ may use GIO, app/ the X connection). Usage: check-layers.sh [ROOT]
+# system's headers or libntfs-3g's (desktop/ may use GIO, app/ the X connection). Usage:
+# check-layers.sh [ROOT]
 cd "${1:-$(dirname "$0")/..}" || exit 2
 declare -A may=(
     [platform]="platform"
@@ -17,7 +18,7 @@ declare -A may=(
     [app]="app ui desktop report hexdump dialogs engine tools platform"
 )
 qtFree="platform tools engine report cli"
-osHeaders='sys/|unistd\.h|fcntl\.h|dirent\.h|pwd\.h|windows\.h|shlobj|shellapi|gio/|glib|xcb/'
+osHeaders='sys/|unistd\.h|fcntl\.h|dirent\.h|pwd\.h|windows\.h|shlobj|shellapi|gio/|glib|xcb/|ntfs-3g/'
 declare -A osAllowed=([platform]='.' [desktop]='gio/|glib' [app]='xcb/')
 
 status=0

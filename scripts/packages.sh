@@ -13,9 +13,9 @@ ensure_packages() {
     "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# What every build needs.
+# What every build needs; ntfs-3g-dev is libntfs-3g, through which NTFS is read directly.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libglib2.0-dev fonts-dejavu-core scdoc
-    gettext qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
+    gettext qt6-tools-dev qt6-l10n-tools qt6-translations-l10n ntfs-3g-dev)
 
 # The Windows cross build and its tests under Wine: the -posix MinGW compilers (GoogleTest needs
 # std::mutex), GoogleTest's sources, and the 64-bit Wine.

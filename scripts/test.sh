@@ -8,8 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-# What the tests need; a test that skips for want of one of these fails the run in CI.
-TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev attr ntfs-3g fuse3 libfuse3-dev
+# What the tests need; a test that skips for want of one of these fails the run in CI. The Sleuth
+# Kit checks the direct NTFS reader; fdisk's sfdisk makes partition tables for it.
+TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev attr ntfs-3g fuse3 libfuse3-dev sleuthkit fdisk
     xvfb xdotool xclip x11-apps x11-utils imagemagick "${WINDOWS_PACKAGES[@]}"
     desktop-file-utils appstream man-db bash-completion zsh dpkg dpkg-dev lintian file samba samba-vfs-modules
     smbclient dbus-daemon shared-mime-info libglib2.0-bin xdg-utils python3 curl wget)
@@ -33,6 +34,12 @@ cmake --build build-tsan --target platform_tests engine_tests cliUnits_test cliR
 for t in platform/platform_tests engine/engine_tests cli/cliUnits_test cli/cliRun_test; do
     TSAN_OPTIONS=halt_on_error=1 "build-tsan/tests/$t" || status=1
 done
+
+# The direct NTFS reader under AddressSanitizer: it parses volumes nobody checked, damaged ones
+# among its tests. Only its own test program, in a build of its own, bounded in time.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEN_WITH_GUI=OFF -DQEN_SANITIZE=address
+cmake --build build-asan --target ntfs_direct_tests
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 timeout 900 build-asan/tests/platform/ntfs_direct_tests || status=1
 
 ./scripts/fuzz.sh || status=1
 

@@ -16,10 +16,12 @@ expect() {  # expect PASS|FAIL FILE LINE: the tree with that one line in that fi
 expect PASS ui/Window.cpp '#include "desktop/Desktop.h"'
 expect PASS desktop/Gio.cpp '#include <gio/gio.h>'
 expect PASS platform/posix/Fd.cpp '#include <sys/xattr.h>'
+expect PASS platform/posix/NtfsLibrary.h '#include <ntfs-3g/volume.h>'
 expect FAIL desktop/Desktop.cpp '#include "ui/Unit1.h"'
 expect FAIL engine/Scan.cpp '#include <QString>'
 expect FAIL cli/Main.cpp '#include "dialogs/Dialog.h"'
 expect FAIL ui/Window.cpp '#include <sys/xattr.h>'
 expect FAIL ui/Window.cpp '#include <windows.h>'
 expect FAIL engine/Scan.cpp '#include <gio/gio.h>'
+expect FAIL engine/Scan.cpp '#include <ntfs-3g/volume.h>'
 exit $status

@@ -94,6 +94,8 @@ public:
     // The image file, or the loop device it is attached to.
     const std::string& source() const { return source_; }
     const std::string& root() const { return mount_; }
+    // The image file, for readers of their own once it is unmounted.
+    const std::string& image() const { return image_; }
     std::string path(const std::string& relative) const { return mount_ + "/" + relative; }
     // Writes a file, or with "file:stream" a stream while mounted for that.
     void write(const std::string& relative, const std::string& content) const
