@@ -90,7 +90,6 @@ public:
         return true;
     }
 
-    const std::string& image() const { return image_; }
     // The image file, or the loop device it is attached to.
     const std::string& source() const { return source_; }
     const std::string& root() const { return mount_; }
