@@ -143,6 +143,9 @@ void TfrmQuarvent::lv1ColumnClick(int column)
     model_->sortByColumn(column);
     lv1->horizontalHeader()->setSortIndicator(column, model_->SortAscending() ? Qt::AscendingOrder
                                                                               : Qt::DescendingOrder);
+    // The selection moved with its entries; the row with the focus stays in sight.
+    if (const QModelIndex current = lv1->currentIndex(); current.isValid())
+        lv1->scrollTo(current);
 }
 
 void TfrmQuarvent::lv1SelectItem(const QItemSelection& selected)

@@ -12,12 +12,14 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
 #include <QStatusBar>
 
 #include <climits>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -118,6 +120,7 @@ private slots:
     void removesZoneIdentifiers();
     void zoneRemovalFailuresAreListed();
     void removesEverySpelling();
+    void sortsKeepTheChosenEntries();
     void declinedConfirmationsChangeNothing();
     void deletesToTrash();
     void incompleteDeletion();
@@ -335,6 +338,77 @@ void TestFileActions::removesEverySpelling()
     QVERIFY(!hasStream(file, "user.Zone.Identifier"));
     QVERIFY(!hasStream(file, "user.DosStream.Zone.Identifier:$DATA"));
     QVERIFY(hasStream(file, "user.DosStream.Other:$DATA"));
+}
+
+void TestFileActions::sortsKeepTheChosenEntries()
+{
+    // Enough rows for the list to scroll, each column in another order: names, dates, sizes,
+    // attributes (read-only, hidden) and stream names all run differently through the files.
+    QTemporaryDir tree;
+    QStringList all;
+    for (int i = 0; i < 40; ++i) {
+        const QString name =
+            QStringLiteral("%1file %2.txt").arg(i % 5 == 0 ? "." : "").arg(i, 2, 10, QChar('0'));
+        all << tree.path() + '/' + name;
+    }
+    const QString invoice = tree.path() + "/Rechnung 2026.pdf";
+    const QString photo = tree.path() + "/photo1.jpg";
+    all << invoice << photo;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QByteArray path = QFile::encodeName(all[i]);
+        writeFile(all[i], QByteArray(int((i * 37) % 101) * 10, 'x'));
+        setStream(all[i],
+                  QStringLiteral("user.S%1").arg((i * 13) % 31, 2, 10, QChar('0')).toUtf8().constData(),
+                  QByteArray(int(i % 7), 'z'));
+        const timespec times[2] = {{0, UTIME_OMIT}, {1600000000 + time_t((i * 7919) % 97) * 86400, 0}};
+        QVERIFY(utimensat(AT_FDCWD, path.constData(), times, 0) == 0);
+        if (i % 3 == 0)
+            QVERIFY(chmod(path.constData(), 0444) == 0);
+    }
+    auto w = searched(tree.path());
+    QVERIFY(w);
+    QCOMPARE(w->model()->rowCount(), all.size());
+    ResultView* list = w->resultList();
+    const auto pathAt = [&](const QModelIndex& index) {
+        return QFile::decodeName(QByteArray::fromStdString((*w->store())[index.row()].FileName));
+    };
+
+    // The photo, then the invoice with Ctrl: the invoice has the focus and fills the pane.
+    list->scrollTo(w->model()->index(rowOf(*w, photo), 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(w->model()->index(rowOf(*w, photo), 0)).center());
+    list->scrollTo(w->model()->index(rowOf(*w, invoice), 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualRect(w->model()->index(rowOf(*w, invoice), 0)).center());
+    QStringList picked{invoice, photo};
+    picked.sort();
+    QHeaderView* header = list->horizontalHeader();
+    for (int column = 0; column < ResultModel::ColumnCount; ++column) {
+        for (int click = 0; click < 2; ++click) {
+            const QByteArray step = QStringLiteral("column %1, click %2").arg(column).arg(click + 1).toUtf8();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+            QStringList selected;
+            for (const QModelIndex& index : list->selectionModel()->selectedRows())
+                selected << pathAt(index);
+            selected.sort();
+            QVERIFY2(selected == picked, step.constData());
+            QVERIFY2(pathAt(list->currentIndex()) == invoice, step.constData());
+            QVERIFY2(list->viewport()->rect().contains(list->visualRect(list->currentIndex())),
+                     step.constData());
+            QVERIFY2(w->streamList()->count() == 1
+                         && w->streamList()->item(0)->text().contains(" - " + invoice + ":S"),
+                     step.constData());
+        }
+    }
+
+    // Delete (and Yes): exactly the picked files go.
+    ModalAnswers yes({Qt::Key_Return});
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(yes.texts.size(), 1);
+    for (const QString& path : all)
+        QVERIFY2(QFileInfo::exists(path) != picked.contains(path), qPrintable(path));
+    QCOMPARE(w->model()->rowCount(), all.size() - 2);
 }
 
 void TestFileActions::declinedConfirmationsChangeNothing()

@@ -16,7 +16,6 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
-#include "tests/ui/SearchedWindow.h"
 #include "dialogs/Dialog.h"
 #include "engine/TextCompare.h"
 #include "engine/mfsADS.h"
@@ -25,6 +24,7 @@
 #include "tests/support/ModalAnswers.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Unprivileged.h"
+#include "tests/ui/SearchedWindow.h"
 #include "ui/ShellTree.h"
 #include "ui/Unit1.h"
 #include "ui/progress.h"
@@ -405,6 +405,7 @@ void TestMainWindow::headerClickSortsAndKeepsSelection()
     };
 
     w->resultList()->selectRow(1);
+    const std::string chosen = (*w->store())[1].FileName;
     const QStringList paneBefore = [&] {
         QStringList lines;
         for (int i = 0; i < w->streamList()->count(); ++i)
@@ -422,10 +423,11 @@ void TestMainWindow::headerClickSortsAndKeepsSelection()
     click(ResultModel::ColSize);
     QVERIFY((*w->store())[0].Size >= (*w->store())[2].Size);
 
-    // The row numbers stay selected and the pane keeps what it showed.
+    // The entry stays selected wherever it went, and the pane keeps what it showed.
     const QModelIndexList selected = w->resultList()->selectionModel()->selectedRows();
     QCOMPARE(selected.size(), 1);
-    QCOMPARE(selected.front().row(), 1);
+    QCOMPARE((*w->store())[selected.front().row()].FileName, chosen);
+    QCOMPARE(w->resultList()->currentIndex().row(), selected.front().row());
     QCOMPARE(w->streamList()->count(), paneBefore.size());
     QCOMPARE(w->streamList()->item(0)->text(), paneBefore.front());
     QCOMPARE(w->model()->rowCount(), 3);
