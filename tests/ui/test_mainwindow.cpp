@@ -11,6 +11,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 
 #include <sys/stat.h>
@@ -373,7 +374,7 @@ void TestMainWindow::cutTextsShowWholeRowAsTooltip()
     QTRY_VERIFY(QToolTip::isVisible());
     const QString streams = w.model()->index(0, ResultModel::ColStreams).data().toString();
     QVERIFY(streams.contains("Second (2)") && streams.contains("Zone.Identifier (26)"));
-    QCOMPARE(QToolTip::text(), longName + '\n' + streams);
+    QCOMPARE(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), longName + '\n' + streams);
     hover(ResultModel::ColSize);  // "1" fits
     QTest::qWait(50);
     QVERIFY(!QToolTip::isVisible());
