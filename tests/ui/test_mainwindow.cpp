@@ -85,6 +85,7 @@ private slots:
     void progressWindow();
     void progressWindowAboveOursOnly();
     void settingsRoundTrip();
+    void oversizedPanesFitTheWindow();
     void unusableSettingsFolder();
     void settingsFileThatIsAFifo();
     void hints();
@@ -700,6 +701,33 @@ void TestMainWindow::settingsRoundTrip()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_F2);
     QVERIFY(!w.folderPanel()->isHidden());
+}
+
+void TestMainWindow::oversizedPanesFitTheWindow()
+{
+    // A tree wider and a lower pane higher than any window, the tree hidden: the list keeps its
+    // room, and closing writes sizes that fit the window, not the file's.
+    writeFile(settingsFilePath(), "[Form1]\nBounds=100;50;800;440;0;\nF2=0\nShellTreeWidth=2147483647\n"
+                                  "pnl2=2147483647\n");
+    {
+        TfrmQuarvent w(QStringList{root_});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.folderPanel()->isHidden());
+        QVERIFY(w.resultList()->height() >= w.resultList()->minimumHeight());
+        QVERIFY(w.lowerPane()->height() < w.height());
+        QTest::keyClick(&w, Qt::Key_F2);  // the tree comes back beside the list
+        QTRY_VERIFY(w.folderPanel()->isVisible());
+        QVERIFY(w.folderPanel()->width() < w.width());
+        QVERIFY(w.resultList()->isVisible() && w.resultList()->width() > 0);
+        QTest::keyClick(&w, Qt::Key_F2);
+        QVERIFY(w.close());
+    }
+    TMemIniFile ini(settingsFilePath());
+    const int treeWidth = ini.ReadInteger("Form1", "ShellTreeWidth", -1);
+    const int paneHeight = ini.ReadInteger("Form1", "pnl2", -1);
+    QVERIFY2(treeWidth >= 0 && treeWidth <= 800, qPrintable(QString::number(treeWidth)));
+    QVERIFY2(paneHeight >= 0 && paneHeight <= 440, qPrintable(QString::number(paneHeight)));
 }
 
 void TestMainWindow::unusableSettingsFolder()
