@@ -85,16 +85,16 @@ void TfrmQuarvent::Button1Click()
 {
     if (search_.Searching() || !store())
         return;
+    // A search that cannot start yet leaves the results the user still has.
+    if (const QString busy = search_.busyProblem(); !busy.isEmpty()) {
+        ShowCountdownMessage(busy, 10);
+        return;
+    }
     ToolButton1Click();
 
     const std::string folder = JamShellTree1->SelectedFolderBytes();
     if (const QString problem = SearchRun::folderProblem(folder); !problem.isEmpty()) {
         ShowCountdownMessage(problem, 10);
-        return;
-    }
-
-    if (const QString busy = search_.busyProblem(); !busy.isEmpty()) {
-        ShowCountdownMessage(busy, 10);
         return;
     }
 
