@@ -241,6 +241,7 @@ void TestFileActions::removesZoneIdentifiers()
     QVERIFY(hasStream(other, "user.Other"));
     QVERIFY(!hasStream(folder, "user.Zone.Identifier"));
     QVERIFY(hasStream(unselected, "user.Zone.Identifier"));
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Zone.Identifier entfernt: 2, nicht entfernt: 0"));
 
     // The rows show what is left: the folder had nothing else and leaves the list; the read-only
     // file keeps its other stream, shown in its row and in the stream pane.
@@ -268,6 +269,14 @@ void TestFileActions::removesZoneIdentifiers()
     QVERIFY(w->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(w->focusWidget(), w->resultList());  // the keys go on to the list
+
+    // Rows none of which carries the stream: a notice says so, and nothing is asked.
+    select(*w, {rowOf(*w, other), rowOf(*w, readOnly)});
+    w->iADSDelClick();
+    QCOMPARE(answers.texts.size(), 2);
+    QVERIFY2(answers.texts[1].contains("Keiner der markierten Einträge trägt einen Stream Zone.Identifier."),
+             qPrintable(answers.texts[1]));
+    QVERIFY(hasStream(other, "user.Other") && hasStream(readOnly, "user.Other"));
 }
 
 void TestFileActions::zoneRemovalFailuresAreListed()
@@ -310,6 +319,7 @@ void TestFileActions::zoneRemovalFailuresAreListed()
                                                 + QString::fromLocal8Bit(strerror(ENOENT)))),
              qPrintable(notice));
     QVERIFY(!notice.contains(own));
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Zone.Identifier entfernt: 1, nicht entfernt: 2"));
     QVERIFY(hasStream(foreign, "user.Zone.Identifier"));
     QVERIFY(!hasStream(own, "user.Zone.Identifier"));
     // The foreign file keeps its row and its stream; the others have none left.

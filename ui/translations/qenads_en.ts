@@ -130,6 +130,14 @@ Do you really want to delete the files?</translation>
         <translation>The file cannot be shown in the file manager.
 </translation>
     </message>
+    <message>
+        <source>Keiner der markierten Einträge trägt einen Stream Zone.Identifier.</source>
+        <translation>None of the selected entries carries a Zone.Identifier stream.</translation>
+    </message>
+    <message>
+        <source>Zone.Identifier entfernt: %1, nicht entfernt: %2</source>
+        <translation>Zone.Identifier removed: %1, not removed: %2</translation>
+    </message>
 </context>
 <context>
     <name>OriginView</name>
