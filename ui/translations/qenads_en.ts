@@ -256,6 +256,14 @@ exists already.
 
 Do you want to replace it?</translation>
     </message>
+    <message>
+        <source>Dorthin kann nicht gespeichert werden:
+%1
+%2</source>
+        <translation>Cannot save there:
+%1
+%2</translation>
+    </message>
 </context>
 <context>
     <name>SearchRun</name>
