@@ -12,18 +12,10 @@
         <translation>No program is set up for this file type</translation>
     </message>
     <message>
-        <source>Es antwortet kein Dateimanager (org.freedesktop.FileManager1 auf dem Sitzungsbus)</source>
-        <translation>No file manager answers (org.freedesktop.FileManager1 on the session bus)</translation>
-    </message>
-    <message>
         <source>
 (und %1 weitere)</source>
         <translation>
 (and %1 more)</translation>
-    </message>
-    <message>
-        <source>, und der Ordner lässt sich nicht öffnen</source>
-        <translation>, and the folder cannot be opened</translation>
     </message>
     <message>
         <source>Der Pfad des Programms ist kein UTF-8: </source>
@@ -48,6 +40,22 @@
     <message>
         <source>Der Ordner kann nicht angelegt werden</source>
         <translation>The folder cannot be created</translation>
+    </message>
+    <message>
+        <source>Es ist kein Webbrowser eingerichtet</source>
+        <translation>No web browser is set up</translation>
+    </message>
+    <message>
+        <source>Es ist kein Programm eingerichtet, das Ordner zeigt</source>
+        <translation>No program that shows folders is set up</translation>
+    </message>
+    <message>
+        <source>Der Pfad nennt keinen Ordner: </source>
+        <translation>The path names no folder: </translation>
+    </message>
+    <message>
+        <source>Es antwortet kein Dateimanager, und der Ordner %1 lässt sich nicht öffnen: %2</source>
+        <translation>No file manager answers, and the folder %1 cannot be opened: %2</translation>
     </message>
 </context>
 <context>
