@@ -16,5 +16,10 @@ std::string defaultApplicationName(const std::string& path);
 // reason in `error`, when there is none or it could not be started.
 bool launchDefaultApplication(const std::string& path, std::string& error);
 
-// Opens a URI (a web address) with the application set up for its scheme, the browser.
-bool launchDefaultForUri(const std::string& uri, std::string& error);
+// Opens a URI (a web address) with the application set up for its scheme, the browser. False,
+// with the reason in `error`, when none is set up or it could not be started.
+bool launchBrowser(const std::string& uri, std::string& error);
+
+// Opens a folder with the application set up for folders, the file manager. False, with the
+// reason in `error`, when none is set up or it could not be started.
+bool launchFolderViewer(const std::string& folder, std::string& error);

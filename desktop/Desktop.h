@@ -43,10 +43,11 @@ public:
     // could not be opened.
     virtual bool openWebAddress(const QString& address, QString& error) = 0;
 
-    // Told why the file manager did not do what it was asked.
+    // Told, in the user's words, why nothing showed what the file manager was asked for.
     using Failed = std::function<void(const QString& reason)>;
-    // The file manager's properties of a file or folder. The answer may come later: `failed`
-    // runs when nothing showed them, unless `owner` is gone by then.
+    // The file manager's properties of a file or folder, or at least its folder opened (Linux,
+    // where no file manager answers). The answer may come later: `failed` runs when nothing
+    // showed either, unless `owner` is gone by then.
     virtual void showProperties(const std::string& path, QWidget* owner, Failed failed) = 0;
     // The file manager with the file or folder selected, or at least its folder opened; `failed`
     // as above.

@@ -1,13 +1,13 @@
 // The desktop's services on Linux: the freedesktop trash (the home trash, or a volume's own
 // .Trash-UID folder, so that files on a USB stick or an NTFS volume can be restored there too),
-// the default application from the MIME associations, started through GIO (as is the browser),
-// and the file manager through its D-Bus interface org.freedesktop.FileManager1.
+// the default application from the MIME associations, started through GIO (as are the browser
+// and, where no file manager answers on D-Bus, the program for folders), and the file manager
+// through its D-Bus interface org.freedesktop.FileManager1.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QFile>
 #include <QStandardPaths>
 #include <QUrl>
@@ -24,12 +24,6 @@
 #include "platform/Trash.h"
 
 namespace {
-
-QString noFileManager()
-{
-    return QCoreApplication::translate(
-        "Desktop", "Es antwortet kein Dateimanager (org.freedesktop.FileManager1 auf dem Sitzungsbus)");
-}
 
 // Long enough for a file manager that D-Bus first has to start.
 constexpr int FileManagerTimeoutMs = 10000;
@@ -61,6 +55,39 @@ void callFileManager(const QString& method, const std::string& path, QWidget* ow
                          watcher->deleteLater();
                          answered(!watcher->isError());
                      });
+}
+
+// Where no file manager answered: opens the folder that holds the file or folder at `path` with
+// the desktop's program for folders. False, with the reason in the user's words, when that
+// cannot be done either.
+bool openFolderOf(const std::string& path, QString& error)
+{
+    const size_t cut = path.find_last_of(platform::PathSeparator);
+    if (cut == std::string::npos) {
+        error =
+            QCoreApplication::translate("Desktop", "Der Pfad nennt keinen Ordner: ") + fromEngineText(path);
+        return false;
+    }
+    const std::string folder = cut == 0 ? "/" : path.substr(0, cut);
+    std::string reason;
+    if (launchFolderViewer(folder, reason))
+        return true;
+    error = QCoreApplication::translate("Desktop",
+                                        "Es antwortet kein Dateimanager, und der Ordner %1 lässt sich nicht "
+                                        "öffnen: %2")
+                .arg(fromEngineText(folder), QString::fromStdString(reason));
+    return false;
+}
+
+// Asks the file manager to do `method` with the one file; where none answers, the folder that
+// holds the file opens instead. `failed` hears why when neither could be done.
+void showInFileManager(const QString& method, const std::string& path, QWidget* owner, Desktop::Failed failed)
+{
+    callFileManager(method, path, owner, [object = path, failed = std::move(failed)](bool answered) {
+        QString reason;
+        if (!answered && !openFolderOf(object, reason))
+            failed(reason);
+    });
 }
 
 class LinuxDesktop final : public Desktop {
@@ -102,7 +129,7 @@ public:
     bool openWebAddress(const QString& address, QString& error) override
     {
         std::string reason;
-        if (launchDefaultForUri(address.toStdString(), reason))
+        if (launchBrowser(address.toStdString(), reason))
             return true;
         error = QString::fromStdString(reason);
         return false;
@@ -110,27 +137,12 @@ public:
 
     void showProperties(const std::string& path, QWidget* owner, Failed failed) override
     {
-        callFileManager(QStringLiteral("ShowItemProperties"), path, owner,
-                        [failed = std::move(failed)](bool answered) {
-                            if (!answered)
-                                failed(noFileManager());
-                        });
+        showInFileManager(QStringLiteral("ShowItemProperties"), path, owner, std::move(failed));
     }
 
     void reveal(const std::string& path, QWidget* owner, Failed failed) override
     {
-        callFileManager(QStringLiteral("ShowItems"), path, owner,
-                        [object = path, failed = std::move(failed)](bool answered) {
-                            if (answered)
-                                return;
-                            // No file manager that selects: open the folder that holds it.
-                            const size_t cut = object.find_last_of(platform::PathSeparator);
-                            const std::string folder = cut == 0 ? "/" : object.substr(0, cut);
-                            if (cut == std::string::npos || !QDesktopServices::openUrl(fileUrl(folder)))
-                                failed(noFileManager()
-                                       + QCoreApplication::translate(
-                                           "Desktop", ", und der Ordner lässt sich nicht öffnen"));
-                        });
+        showInFileManager(QStringLiteral("ShowItems"), path, owner, std::move(failed));
     }
 
     bool folderMenuEntryExists(const std::string& programPath) override

@@ -48,7 +48,9 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner)
     ProgramIcon->setPixmap(QApplication::windowIcon().pixmap(60, 59));
     ProgramIcon->setScaledContents(true);
 
+    // Text as it reads, whatever a caller puts in: never markup.
     ProductName = new QLabel(tr("Name des Produkts"), Panel1);
+    ProductName->setTextFormat(Qt::PlainText);
     QFont bold = ProductName->font();
     bold.setBold(true);
     ProductName->setFont(bold);
@@ -56,6 +58,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner)
 
     Comments = new QLabel(Panel1);
     Comments->setGeometry(88, 38, 348, 110);
+    Comments->setTextFormat(Qt::PlainText);
     Comments->setWordWrap(true);
     Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Comments->setText(tr("Viel Freude mit qen ADS! Es findet Alternate Data Streams, zeigt ihren "

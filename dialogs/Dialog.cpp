@@ -201,6 +201,7 @@ TMessageForm::TMessageForm(QWidget* owner, const QString& msg, TMessageKind kind
 
     FButtonPanel = new QLabel(list.empty() ? tr(waitText) : QString(), this);
     FButtonPanel->setObjectName(QStringLiteral("BPanel"));
+    FButtonPanel->setTextFormat(Qt::PlainText);
     FButtonPanel->setAlignment(Qt::AlignCenter);
     QPalette face = QApplication::palette();
     face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));

@@ -23,6 +23,11 @@ bool SaveStream(const platform::ObjectBeneath& object, const std::string& platfo
     }
 }
 
+std::string SaveTargetRefusal(const platform::ObjectBeneath& object, const std::string& target)
+{
+    return platform::targetRefusal(target, object.path());
+}
+
 bool RemoveStream(TFileObject& entry, const std::string& platformName, std::string& error)
 {
     const bool removed = platform::deleteNamedStream(entry.Object(), platformName, error);

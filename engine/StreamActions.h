@@ -14,6 +14,10 @@
 // through a link below its start folder.
 bool SaveStream(const platform::ObjectBeneath& object, const std::string& platformName,
                 const std::string& target, bool replaceExisting, std::string& error);
+// Why SaveStream can never write a stream of the object to `target`, whatever the user agrees
+// to (the object itself or a folder is there); empty when it can. Asked before the user is asked
+// whether to replace a file there.
+std::string SaveTargetRefusal(const platform::ObjectBeneath& object, const std::string& target);
 
 // Removes the entry's stream listed under `platformName`, and nothing else: the file's data and
 // its other streams stay, a read-only state is lifted only for the moment, a link is refused (on

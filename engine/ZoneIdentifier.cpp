@@ -1,13 +1,22 @@
 #include "engine/ZoneIdentifier.h"
 
+#include <algorithm>
+
 #include "platform/NamedStream.h"
+
+bool IsZoneIdentifier(const TStreamRecord& stream) { return stream.RawName == ZoneIdentifierStream; }
+
+bool CarriesZoneIdentifier(const TFileObject& entry)
+{
+    return std::any_of(entry.Streams.begin(), entry.Streams.end(), IsZoneIdentifier);
+}
 
 ZoneRemoval RemoveZoneIdentifier(const TFileObject& entry, std::string& error)
 {
     ZoneRemoval result = ZoneRemoval::NotPresent;
     std::string reasons;
     for (const TStreamRecord& stream : entry.Streams) {
-        if (stream.RawName != ZoneIdentifierStream)
+        if (!IsZoneIdentifier(stream))
             continue;
         std::string reason;
         if (platform::deleteNamedStream(entry.Object(), stream.PlatformName, reason)) {

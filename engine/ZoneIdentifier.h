@@ -10,6 +10,11 @@ inline const std::string ZoneIdentifierStream = ":Zone.Identifier:$DATA";
 
 enum class ZoneRemoval { NotPresent, Removed, Failed };
 
+// Whether the stream is a Zone.Identifier, as RemoveZoneIdentifier takes them.
+bool IsZoneIdentifier(const TStreamRecord& stream);
+// Whether the entry carries one.
+bool CarriesZoneIdentifier(const TFileObject& entry);
+
 // Removes every stream of the entry whose raw name is exactly ":Zone.Identifier:$DATA", each by
 // the platform name it was listed under (on POSIX both `user.Zone.Identifier` and Samba's
 // `user.DosStream.Zone.Identifier:$DATA` may be there), lifting a read-only state for the

@@ -10,6 +10,12 @@
 
 namespace platform {
 
+// Why no file can be put at `target`, whatever the user agrees to: a folder is there, or
+// `protectedObject` itself (the same file under any of its names). Empty when one can, whether
+// or not a file is there now. Asked before the user is asked whether to replace a file there;
+// AtomicFile checks again on the folder it holds.
+std::string targetRefusal(const std::string& target, const std::string& protectedObject);
+
 class AtomicFile {
 public:
     AtomicFile();

@@ -17,6 +17,7 @@
 #include "engine/ZoneIdentifier.h"
 #include "engine/mfsADS.h"
 #include "platform/FileSystem.h"
+#include "platform/Translation.h"
 #include "tools/qenTools.h"
 #include "ui/BusyWindow.h"
 #include "ui/results/ResultModel.h"
@@ -39,6 +40,8 @@ const char* const ConfirmFileDeletion =
 const char* const DeletionProgressTitle = QT_TRANSLATE_NOOP("FileActions", "Dateien entfernen");
 const char* const FilesLeft =
     QT_TRANSLATE_NOOP("FileActions", "Die markierten Dateien konnten nicht gelöscht werden!");
+const char* const NoZoneIdentifier =
+    QT_TRANSLATE_NOOP("FileActions", "Keiner der markierten Einträge trägt einen Stream Zone.Identifier.");
 const char* const StreamsLeft = QT_TRANSLATE_NOOP(
     "FileActions", "Der Stream Zone.Identifier konnte bei diesen Dateien nicht entfernt werden:");
 // A notice names this many files at most; it tells how many more there are.
@@ -111,9 +114,19 @@ QString FileActions::associatedProgram(const TFileObject& entry) const
 void FileActions::removeZoneIdentifiers()
 {
     const std::vector<int> rows = selectedRows();
-    if (rows.empty() || !ConfirmedByUser(tr(ConfirmStreamRemoval)))
+    if (rows.empty())
         return;
     Tmfs& store = *model_->store();
+    // Asked about streams that none of them has, the user would be promised a removal that
+    // never comes.
+    if (std::none_of(rows.begin(), rows.end(),
+                     [&store](int row) { return CarriesZoneIdentifier(store[row]); })) {
+        ShowCountdownMessage(tr(NoZoneIdentifier), 10);
+        return;
+    }
+    if (!ConfirmedByUser(tr(ConfirmStreamRemoval)))
+        return;
+    int removed = 0;
     QStringList failures;
     std::vector<int32_t> withoutStreams;
     {
@@ -123,7 +136,9 @@ void FileActions::removeZoneIdentifiers()
             const ZoneRemoval removal = RemoveZoneIdentifier(store[row], error);
             if (removal == ZoneRemoval::NotPresent)
                 continue;
-            if (removal == ZoneRemoval::Failed)
+            if (removal == ZoneRemoval::Removed)
+                ++removed;
+            else
                 failures << fromEngineText(store[row].FileName) + QStringLiteral(": ")
                                 + fromEngineText(error);
             RereadStreams(store[row]);
@@ -138,6 +153,9 @@ void FileActions::removeZoneIdentifiers()
         model_->showEntryCount();
     }
     emit streamsReread();
+    emit statusMessage(tr("Zone.Identifier entfernt: %1, nicht entfernt: %2")
+                           .arg(QString::fromStdString(platform::groupedNumber(removed)),
+                                QString::fromStdString(platform::groupedNumber(failures.size()))));
     if (failures.isEmpty())
         return;
     const qsizetype more = failures.size() - NoticeLines;

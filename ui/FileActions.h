@@ -35,8 +35,9 @@ public:
 
     // After a confirmation: removes the Zone.Identifier stream of every selected entry (in each
     // spelling it carries), lifting a read-only state for the moment. The rows it touched show
-    // the streams left (a row without any leaves the list); one notice names the files whose
-    // stream stayed, with the reason.
+    // the streams left (a row without any leaves the list); the status bar counts the entries
+    // whose stream went and those whose stream stayed, and one notice names the latter with the
+    // reason. Where no selected entry carries the stream, a notice says so and nothing is asked.
     void removeZoneIdentifiers();
     // After a confirmation: moves the selected files and folders to the trash. Rows of what is
     // gone (inside a moved folder too) leave the list, and the caption counts the rows left;
@@ -60,6 +61,8 @@ public:
 signals:
     // Entries' streams were read again after a removal: the stream pane shows them anew.
     void streamsReread();
+    // What an action did, for the status bar.
+    void statusMessage(const QString& text);
 
 private:
     std::vector<int> selectedRows() const;

@@ -26,7 +26,7 @@ bool existsAsName(const QString& path)
 }  // namespace
 
 std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& title, const QString& suggestedPath,
-                                        const QStringList& nameFilters)
+                                        const QStringList& nameFilters, const SaveRefusal& refusal)
 {
     QFileDialog dialog(parent, title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -48,6 +48,17 @@ std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& title, c
         SaveTarget target{dialog.selectedFiles().front(), false, dialog.selectedNameFilter()};
         if (QFileInfo(target.path).suffix().isEmpty())
             target.path += suffixOf(target.nameFilter);
+        // Refused before anything is asked: a question whether to replace a file that is then
+        // not replaced after all would be a promise broken.
+        if (const QString why = refusal ? refusal(target.path) : QString(); !why.isEmpty()) {
+            ShowCountdownMessage(QCoreApplication::translate("SaveFileDialog",
+                                                             "Dorthin kann nicht gespeichert "
+                                                             "werden:\n%1\n%2")
+                                     .arg(QDir::toNativeSeparators(target.path), why),
+                                 0);
+            dialog.selectFile(target.path);
+            continue;
+        }
         if (!existsAsName(target.path))
             return target;
         const QString question =

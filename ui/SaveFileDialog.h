@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -15,7 +16,11 @@ struct SaveTarget {
     QString nameFilter;  // the file type chosen in the dialog
 };
 
+// Why nothing may be written to a path, whatever the user says; empty when it may.
+using SaveRefusal = std::function<QString(const QString& path)>;
+
 // `nameFilters` as Qt writes them ("CSV-Datei (*.csv)"); a name typed without an extension gets
-// that of the chosen file type. None when the user cancelled.
+// that of the chosen file type. A name that `refusal` refuses is refused in a notice, before any
+// question, and the dialog comes back. None when the user cancelled.
 std::optional<SaveTarget> askSaveTarget(QWidget* parent, const QString& title, const QString& suggestedPath,
-                                        const QStringList& nameFilters);
+                                        const QStringList& nameFilters, const SaveRefusal& refusal = {});

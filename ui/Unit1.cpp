@@ -89,16 +89,16 @@ void TfrmQuarvent::Button1Click()
 {
     if (search_.Searching() || !store())
         return;
+    // A search that cannot start yet leaves the results the user still has.
+    if (const QString busy = search_.busyProblem(); !busy.isEmpty()) {
+        ShowCountdownMessage(busy, 10);
+        return;
+    }
     ToolButton1Click();
 
     const std::string folder = JamShellTree1->SelectedFolderBytes();
     if (const QString problem = SearchRun::folderProblem(folder); !problem.isEmpty()) {
         ShowCountdownMessage(problem, 10);
-        return;
-    }
-
-    if (const QString busy = search_.busyProblem(); !busy.isEmpty()) {
-        ShowCountdownMessage(busy, 10);
         return;
     }
 
@@ -147,6 +147,9 @@ void TfrmQuarvent::lv1ColumnClick(int column)
     model_->sortByColumn(column);
     lv1->horizontalHeader()->setSortIndicator(column, model_->SortAscending() ? Qt::AscendingOrder
                                                                               : Qt::DescendingOrder);
+    // The selection moved with its entries; the row with the focus stays in sight.
+    if (const QModelIndex current = lv1->currentIndex(); current.isValid())
+        lv1->scrollTo(current);
 }
 
 void TfrmQuarvent::lv1SelectItem(const QItemSelection& selected)

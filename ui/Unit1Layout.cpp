@@ -190,8 +190,13 @@ void TfrmQuarvent::buildLayout()
     actions_ = new FileActions(this, lv1, model_, *desktop_);
     connect(actions_, &FileActions::streamsReread, this,
             [this] { lv1SelectItem(lv1->selectionModel()->selection()); });
+    connect(actions_, &FileActions::statusMessage, sb1,
+            [this](const QString& text) { sb1->showMessage(text); });
 
     pnl2 = new StreamPane(this, model_, Splitter2);
+    // A reset of the rows takes the selection without a selection change being announced: the
+    // pane must not go on showing an entry that nothing selects any more.
+    connect(model_, &QAbstractItemModel::modelReset, pnl2, &StreamPane::clear);
 
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);

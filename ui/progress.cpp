@@ -33,7 +33,10 @@ TFormProgress::TFormProgress(QWidget* owner) : QDialog(owner)
     layout->setSpacing(0);
 
     QWidget* pnlTop = makePanel(this, 101, true);
+    // Every label shows its text as it reads: the path line shows folder names, which may read
+    // like markup ("<img src=…>") and must never be taken for it.
     auto* Label6 = new QLabel(tr("Alternate Data Streams suche"), pnlTop);
+    Label6->setTextFormat(Qt::PlainText);
     // 18 pixels as designed; a wider face than the designed one gets smaller until it fits.
     QFont titleFont = font();
     titleFont.setBold(true);
@@ -50,12 +53,14 @@ TFormProgress::TFormProgress(QWidget* owner) : QDialog(owner)
                                  "Die Ergebnisse gehen dadurch nicht verloren, \n"
                                  "sind aber unvollständig."),
                               pnlTop);
+    Label2->setTextFormat(Qt::PlainText);
     Label2->setGeometry(90, 40, 376 - 90 - 10, 101 - 40);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     QWidget* pnlProgress = makePanel(this, 27, true);
     QWidget* pnlMessage = makePanel(this, 41, true);
     Label1 = new QLabel(pnlMessage);
+    Label1->setTextFormat(Qt::PlainText);
     Label1->setGeometry(10, 10, 376 - 20, 41 - 10);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

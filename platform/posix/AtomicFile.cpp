@@ -15,6 +15,30 @@
 
 namespace platform {
 
+namespace {
+
+std::string reason(int error) { return std::strerror(error); }
+
+// Why the object `existing` may never be replaced by a copy of `protectedObject`; empty when it may.
+std::string refusalOf(const struct stat& existing, const std::string& protectedObject)
+{
+    struct stat source;
+    if (S_ISDIR(existing.st_mode))
+        return translated("Das Ziel ist ein Ordner");
+    if (lstat(protectedObject.c_str(), &source) == 0 && existing.st_dev == source.st_dev
+        && existing.st_ino == source.st_ino)
+        return translated("Das Ziel ist die Datei, aus der kopiert wird");
+    return {};
+}
+
+}  // namespace
+
+std::string targetRefusal(const std::string& target, const std::string& protectedObject)
+{
+    struct stat existing;
+    return lstat(target.c_str(), &existing) == 0 ? refusalOf(existing, protectedObject) : std::string();
+}
+
 struct AtomicFile::State {
     int folder = -1;
     int file = -1;
@@ -26,23 +50,14 @@ struct AtomicFile::State {
     // Why the target may not be replaced; empty when it may, or when it does not exist.
     std::string targetProblem() const
     {
-        struct stat existing, source;
+        struct stat existing;
         if (fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
             return {};
-        if (S_ISDIR(existing.st_mode))
-            return translated("Das Ziel ist ein Ordner");
-        if (lstat(protectedObject.c_str(), &source) == 0 && existing.st_dev == source.st_dev
-            && existing.st_ino == source.st_ino)
-            return translated("Das Ziel ist die Datei, aus der kopiert wird");
+        if (std::string refusal = refusalOf(existing, protectedObject); !refusal.empty())
+            return refusal;
         return replaceExisting ? std::string() : translated("Die Datei gibt es schon");
     }
 };
-
-namespace {
-
-std::string reason(int error) { return std::strerror(error); }
-
-}  // namespace
 
 AtomicFile::AtomicFile() : state_(std::make_unique<State>()) {}
 

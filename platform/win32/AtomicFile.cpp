@@ -26,7 +26,26 @@ bool identityOf(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info)
     return object && GetFileInformationByHandle(object.get(), &info);
 }
 
+// Why the object `existing` may never be replaced by a copy of `protectedObject`; empty when it may.
+std::string refusalOf(const BY_HANDLE_FILE_INFORMATION& existing, const std::wstring& protectedObject)
+{
+    BY_HANDLE_FILE_INFORMATION source;
+    if (existing.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return translated("Das Ziel ist ein Ordner");
+    if (identityOf(protectedObject, source) && win32::sameFile(existing, source))
+        return translated("Das Ziel ist die Datei, aus der kopiert wird");
+    return {};
+}
+
 }  // namespace
+
+std::string targetRefusal(const std::string& target, const std::string& protectedObject)
+{
+    BY_HANDLE_FILE_INFORMATION existing;
+    if (!identityOf(win32::widePath(target), existing))
+        return {};
+    return refusalOf(existing, win32::widePath(withoutTrailingSeparator(protectedObject)));
+}
 
 struct AtomicFile::State {
     HANDLE file = INVALID_HANDLE_VALUE;
@@ -37,13 +56,11 @@ struct AtomicFile::State {
 
     std::string targetProblem() const
     {
-        BY_HANDLE_FILE_INFORMATION existing, source;
+        BY_HANDLE_FILE_INFORMATION existing;
         if (!identityOf(target, existing))
             return {};
-        if (existing.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            return translated("Das Ziel ist ein Ordner");
-        if (identityOf(protectedObject, source) && win32::sameFile(existing, source))
-            return translated("Das Ziel ist die Datei, aus der kopiert wird");
+        if (std::string refusal = refusalOf(existing, protectedObject); !refusal.empty())
+            return refusal;
         return replaceExisting ? std::string() : translated("Die Datei gibt es schon");
     }
 };

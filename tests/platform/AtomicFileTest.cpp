@@ -79,6 +79,12 @@ TEST_F(AtomicFileTest, RefusesTheProtectedFileAFolderAndAMissingFolder)
     EXPECT_EQ(error, "Das Ziel ist ein Ordner");
     EXPECT_FALSE(save((folder_ / "missing" / "x.bin").string(), false, error));
     EXPECT_FALSE(error.empty());
+    // Asked before any question to the user: the same refusals, none for another file or a new name.
+    const std::string source = path("source.txt");
+    EXPECT_EQ(platform::targetRefusal(source, source), "Das Ziel ist die Datei, aus der kopiert wird");
+    EXPECT_EQ(platform::targetRefusal(path("sub"), source), "Das Ziel ist ein Ordner");
+    EXPECT_EQ(platform::targetRefusal(path("old.txt"), source), "");
+    EXPECT_EQ(platform::targetRefusal(path("new.txt"), source), "");
     EXPECT_EQ(names(), (std::set<std::string>{"source.txt", "old.txt", "sub"}));
 }
 

@@ -2,22 +2,20 @@
 // removing Zone.Identifier streams, deleting to the trash (complete and incomplete), the pop-up
 // menu's enabling and hints, the keys, opening a file, and the file manager's D-Bus interface.
 //
-// Everything the desktop provides is the test's own: a temporary home (trash, applications,
-// MIME defaults), URL handlers in place of a browser and of xdg-open, and a private session bus
-// (dbus-run-session, started by the test itself) on which a small stand-in answers as the file
-// manager.
+// Everything the desktop provides is the test's own: a temporary home (trash, applications for
+// text files and for folders, MIME defaults) and a private session bus (dbus-run-session, started
+// by the test itself) on which a small stand-in answers as the file manager.
 #include <QtTest>
 
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDesktopServices>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
 #include <QStatusBar>
 
-#include <climits>
-
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -25,6 +23,7 @@
 
 #include "engine/mfsADS.h"
 #include "tests/support/ModalAnswers.h"
+#include "tests/support/PrivateSessionBus.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/ui/SearchedWindow.h"
@@ -45,7 +44,6 @@ std::unique_ptr<TfrmQuarvent> searched(const QString& folder)
 }
 
 const QByteArray zoneIdentifier = "[ZoneTransfer]\r\nZoneId=3\r\n";
-const char* const PrivateBusMark = "QEN_TEST_PRIVATE_BUS";
 
 // File names are given their types by the system's MIME database (shared-mime-info).
 bool haveMimeDatabase() { return QFile::exists("/usr/share/mime/globs2"); }
@@ -68,24 +66,6 @@ mode_t modeOf(const QString& path)
     struct stat st {};
     return lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
-
-// Stands in for the desktop's browser and xdg-open: keeps every URL the program asks to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    explicit UrlCatcher(const QString& scheme) : scheme_(scheme)
-    {
-        QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(scheme_); }
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls << url; }
-
-private:
-    QString scheme_;
-};
 
 // Answers on the bus as the file manager (org.freedesktop.FileManager1) and keeps the calls.
 class FakeFileManager : public QObject {
@@ -118,6 +98,7 @@ private slots:
     void removesZoneIdentifiers();
     void zoneRemovalFailuresAreListed();
     void removesEverySpelling();
+    void sortsKeepTheChosenEntries();
     void declinedConfirmationsChangeNothing();
     void deletesToTrash();
     void incompleteDeletion();
@@ -154,17 +135,21 @@ void TestFileActions::initTestCase()
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome_));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
     qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
-    // Two programs for text files, the first the default; each writes down what it was given.
-    for (const auto& [id, name] : {std::pair{"viewer", "Viewer"}, std::pair{"other", "Other"}}) {
+    // Two programs for text files, the first the default, and one for folders, where no file
+    // manager answers on the bus; each writes down what it was given.
+    for (const auto& [id, name, type] :
+         {std::tuple{"viewer", "Viewer", "text/plain"}, std::tuple{"other", "Other", "text/plain"},
+          std::tuple{"folders", "Folders", "inode/directory"}}) {
         const QByteArray program = QFile::encodeName(home_.path()) + "/bin/" + id;
         writeFile(QFile::decodeName(program),
                   "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + program + ".opened'\n");
         QVERIFY(chmod(program.constData(), 0755) == 0);
         writeFile(dataHome_ + "/applications/qen-test-" + id + ".desktop",
                   "[Desktop Entry]\nType=Application\nName=Qen Test " + QByteArray(name) + "\nExec='"
-                      + program + "' %f\nMimeType=text/plain;\n");
+                      + program + "' %f\nMimeType=" + type + ";\n");
     }
-    writeFile(config + "/mimeapps.list", "[Default Applications]\ntext/plain=qen-test-viewer.desktop\n");
+    writeFile(config + "/mimeapps.list", "[Default Applications]\ntext/plain=qen-test-viewer.desktop\n"
+                                         "inode/directory=qen-test-folders.desktop\n");
 
     // The trash must take files from "nobody" too (see Unprivileged).
     QVERIFY(chmod(QFile::encodeName(home_.path()).constData(), 0755) == 0);
@@ -238,6 +223,8 @@ void TestFileActions::removesZoneIdentifiers()
     QVERIFY(hasStream(other, "user.Other"));
     QVERIFY(!hasStream(folder, "user.Zone.Identifier"));
     QVERIFY(hasStream(unselected, "user.Zone.Identifier"));
+    QCOMPARE(w->statusBar()->currentMessage(),
+             QStringLiteral("Zone.Identifier entfernt: 2, nicht entfernt: 0"));
 
     // The rows show what is left: the folder had nothing else and leaves the list; the read-only
     // file keeps its other stream, shown in its row and in the stream pane.
@@ -265,6 +252,14 @@ void TestFileActions::removesZoneIdentifiers()
     QVERIFY(w->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(w->focusWidget(), w->resultList());  // the keys go on to the list
+
+    // Rows none of which carries the stream: a notice says so, and nothing is asked.
+    select(*w, {rowOf(*w, other), rowOf(*w, readOnly)});
+    w->iADSDelClick();
+    QCOMPARE(answers.texts.size(), 2);
+    QVERIFY2(answers.texts[1].contains("Keiner der markierten Einträge trägt einen Stream Zone.Identifier."),
+             qPrintable(answers.texts[1]));
+    QVERIFY(hasStream(other, "user.Other") && hasStream(readOnly, "user.Other"));
 }
 
 void TestFileActions::zoneRemovalFailuresAreListed()
@@ -307,6 +302,8 @@ void TestFileActions::zoneRemovalFailuresAreListed()
                                                 + QString::fromLocal8Bit(strerror(ENOENT)))),
              qPrintable(notice));
     QVERIFY(!notice.contains(own));
+    QCOMPARE(w->statusBar()->currentMessage(),
+             QStringLiteral("Zone.Identifier entfernt: 1, nicht entfernt: 2"));
     QVERIFY(hasStream(foreign, "user.Zone.Identifier"));
     QVERIFY(!hasStream(own, "user.Zone.Identifier"));
     // The foreign file keeps its row and its stream; the others have none left.
@@ -335,6 +332,77 @@ void TestFileActions::removesEverySpelling()
     QVERIFY(!hasStream(file, "user.Zone.Identifier"));
     QVERIFY(!hasStream(file, "user.DosStream.Zone.Identifier:$DATA"));
     QVERIFY(hasStream(file, "user.DosStream.Other:$DATA"));
+}
+
+void TestFileActions::sortsKeepTheChosenEntries()
+{
+    // Enough rows for the list to scroll, each column in another order: names, dates, sizes,
+    // attributes (read-only, hidden) and stream names all run differently through the files.
+    QTemporaryDir tree;
+    QStringList all;
+    for (int i = 0; i < 40; ++i) {
+        const QString name =
+            QStringLiteral("%1file %2.txt").arg(i % 5 == 0 ? "." : "").arg(i, 2, 10, QChar('0'));
+        all << tree.path() + '/' + name;
+    }
+    const QString invoice = tree.path() + "/Rechnung 2026.pdf";
+    const QString photo = tree.path() + "/photo1.jpg";
+    all << invoice << photo;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QByteArray path = QFile::encodeName(all[i]);
+        writeFile(all[i], QByteArray(int((i * 37) % 101) * 10, 'x'));
+        setStream(all[i],
+                  QStringLiteral("user.S%1").arg((i * 13) % 31, 2, 10, QChar('0')).toUtf8().constData(),
+                  QByteArray(int(i % 7), 'z'));
+        const timespec times[2] = {{0, UTIME_OMIT}, {1600000000 + time_t((i * 7919) % 97) * 86400, 0}};
+        QVERIFY(utimensat(AT_FDCWD, path.constData(), times, 0) == 0);
+        if (i % 3 == 0)
+            QVERIFY(chmod(path.constData(), 0444) == 0);
+    }
+    auto w = searched(tree.path());
+    QVERIFY(w);
+    QCOMPARE(w->model()->rowCount(), all.size());
+    ResultView* list = w->resultList();
+    const auto pathAt = [&](const QModelIndex& index) {
+        return QFile::decodeName(QByteArray::fromStdString((*w->store())[index.row()].FileName));
+    };
+
+    // The photo, then the invoice with Ctrl: the invoice has the focus and fills the pane.
+    list->scrollTo(w->model()->index(rowOf(*w, photo), 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(w->model()->index(rowOf(*w, photo), 0)).center());
+    list->scrollTo(w->model()->index(rowOf(*w, invoice), 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualRect(w->model()->index(rowOf(*w, invoice), 0)).center());
+    QStringList picked{invoice, photo};
+    picked.sort();
+    QHeaderView* header = list->horizontalHeader();
+    for (int column = 0; column < ResultModel::ColumnCount; ++column) {
+        for (int click = 0; click < 2; ++click) {
+            const QByteArray step = QStringLiteral("column %1, click %2").arg(column).arg(click + 1).toUtf8();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+            QStringList selected;
+            for (const QModelIndex& index : list->selectionModel()->selectedRows())
+                selected << pathAt(index);
+            selected.sort();
+            QVERIFY2(selected == picked, step.constData());
+            QVERIFY2(pathAt(list->currentIndex()) == invoice, step.constData());
+            QVERIFY2(list->viewport()->rect().contains(list->visualRect(list->currentIndex())),
+                     step.constData());
+            QVERIFY2(w->streamList()->count() == 1
+                         && w->streamList()->item(0)->text().contains(" - " + invoice + ":S"),
+                     step.constData());
+        }
+    }
+
+    // Delete (and Yes): exactly the picked files go.
+    ModalAnswers yes({Qt::Key_Return});
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(yes.texts.size(), 1);
+    for (const QString& path : all)
+        QVERIFY2(QFileInfo::exists(path) != picked.contains(path), qPrintable(path));
+    QCOMPARE(w->model()->rowCount(), all.size() - 2);
 }
 
 void TestFileActions::declinedConfirmationsChangeNothing()
@@ -612,17 +680,17 @@ void TestFileActions::keys()
 
     // F3 on the list shows the file in the file manager (here: no file manager, so its folder
     // opens); elsewhere it does nothing.
-    UrlCatcher opened(QStringLiteral("file"));
+    const QString opened = home_.path() + "/bin/folders.opened";
+    QFile::remove(opened);
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     w->folderTree()->setFocus();
     QTest::keyClick(w->folderTree(), Qt::Key_F3);
     QTest::qWait(100);
-    QVERIFY(opened.urls.isEmpty());
+    QVERIFY(!QFileInfo::exists(opened));
     list->setFocus();
     QTest::keyClick(list, Qt::Key_F3);
-    QTRY_COMPARE(opened.urls.size(), 1);
-    QCOMPARE(opened.urls.front(), QUrl::fromLocalFile(tree.path()));
+    QTRY_COMPARE(readFile(opened), QFile::encodeName(tree.path()) + '\n');
 }
 
 void TestFileActions::openWithProgram()
@@ -732,39 +800,30 @@ void TestFileActions::withoutFileManager()
     QVERIFY(w);
     select(*w, {0});
 
-    // Nobody answers on the bus: the properties say so in a notice; the file's folder opens instead.
+    // Nobody answers on the bus: for the properties and for Explorer alike the file's folder
+    // opens, with the program for folders that GIO names (no helper on the PATH), and nothing
+    // needs to be said.
+    QTemporaryDir emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(emptyPath.path()));
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    const QString opened = home_.path() + "/bin/folders.opened";
+    QFile::remove(opened);
+    const QByteArray folder = QFile::encodeName(tree.path()) + "/sub\n";
     ModalAnswers answers;
-    UrlCatcher opened(QStringLiteral("file"));
     w->iPropClick();
-    QTRY_COMPARE(answers.texts.size(), 1);
-    QVERIFY(answers.texts.front().contains("Die Eigenschaften können nicht angezeigt werden."));
-    QVERIFY(answers.texts.front().contains("kein Dateimanager"));
+    QTRY_COMPARE(readFile(opened), folder);
     w->iExploreClick();
-    QTRY_COMPARE(opened.urls.size(), 1);
-    QCOMPARE(opened.urls.front(), QUrl::fromLocalFile(tree.path() + "/sub"));
-    QCOMPARE(answers.texts.size(), 1);
+    QTRY_COMPARE(readFile(opened), folder + folder);
+    QTest::qWait(100);
+    QVERIFY(answers.texts.isEmpty());
 }
 
 // Runs the tests on a private session bus: the program must talk to the test's own file manager,
 // never to one of the desktop the tests happen to run on.
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet(PrivateBusMark)) {
-        qputenv(PrivateBusMark, "1");
-        char self[PATH_MAX] = {};
-        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
-            return 1;
-        std::vector<char*> command{const_cast<char*>("dbus-run-session"),
-                                   const_cast<char*>("--config-file=" QEN_PRIVATE_BUS_CONFIG),
-                                   const_cast<char*>("--"), self};
-        for (int i = 1; i < argc; ++i)
-            command.push_back(argv[i]);
-        command.push_back(nullptr);
-        execvp(command.front(), command.data());
-        // No dbus-run-session: no bus at all, rather than the desktop's.
-        qputenv(PrivateBusMark, "0");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qen-test-bus");
-    }
+    runOnPrivateSessionBus(argc, argv, QEN_PRIVATE_BUS_CONFIG);
     QApplication app(argc, argv);
     TestFileActions test;
     QTEST_SET_MAIN_SOURCE_PATH

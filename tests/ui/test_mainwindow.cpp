@@ -11,6 +11,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 
 #include <sys/stat.h>
@@ -87,6 +88,7 @@ private slots:
     void settingsRoundTrip();
     void startFolderThatIsNone();
     void folderOfALaterStart();
+    void oversizedPanesFitTheWindow();
     void unusableSettingsFolder();
     void settingsFileThatIsAFifo();
     void hints();
@@ -400,7 +402,7 @@ void TestMainWindow::cutTextsShowWholeRowAsTooltip()
     QTRY_VERIFY(QToolTip::isVisible());
     const QString streams = w.model()->index(0, ResultModel::ColStreams).data().toString();
     QVERIFY(streams.contains("Second (2)") && streams.contains("Zone.Identifier (26)"));
-    QCOMPARE(QToolTip::text(), longName + '\n' + streams);
+    QCOMPARE(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), longName + '\n' + streams);
     hover(ResultModel::ColSize);  // "1" fits
     QTest::qWait(50);
     QVERIFY(!QToolTip::isVisible());
@@ -432,6 +434,7 @@ void TestMainWindow::headerClickSortsAndKeepsSelection()
     };
 
     w->resultList()->selectRow(1);
+    const std::string chosen = (*w->store())[1].FileName;
     const QStringList paneBefore = [&] {
         QStringList lines;
         for (int i = 0; i < w->streamList()->count(); ++i)
@@ -449,10 +452,11 @@ void TestMainWindow::headerClickSortsAndKeepsSelection()
     click(ResultModel::ColSize);
     QVERIFY((*w->store())[0].Size >= (*w->store())[2].Size);
 
-    // The row numbers stay selected and the pane keeps what it showed.
+    // The entry stays selected wherever it went, and the pane keeps what it showed.
     const QModelIndexList selected = w->resultList()->selectionModel()->selectedRows();
     QCOMPARE(selected.size(), 1);
-    QCOMPARE(selected.front().row(), 1);
+    QCOMPARE((*w->store())[selected.front().row()].FileName, chosen);
+    QCOMPARE(w->resultList()->currentIndex().row(), selected.front().row());
     QCOMPARE(w->streamList()->count(), paneBefore.size());
     QCOMPARE(w->streamList()->item(0)->text(), paneBefore.front());
     QCOMPARE(w->model()->rowCount(), 3);
@@ -779,6 +783,33 @@ void TestMainWindow::folderOfALaterStart()
     QCOMPARE(w->folderTree()->SelectedFolder(), root_);
     QVERIFY(finished.wait(60000));
     QCOMPARE(w->model()->rowCount(), subRows);
+}
+
+void TestMainWindow::oversizedPanesFitTheWindow()
+{
+    // A tree wider and a lower pane higher than any window, the tree hidden: the list keeps its
+    // room, and closing writes sizes that fit the window, not the file's.
+    writeFile(settingsFilePath(), "[Form1]\nBounds=100;50;800;440;0;\nF2=0\nShellTreeWidth=2147483647\n"
+                                  "pnl2=2147483647\n");
+    {
+        TfrmQuarvent w(QStringList{root_});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.folderPanel()->isHidden());
+        QVERIFY(w.resultList()->height() >= w.resultList()->minimumHeight());
+        QVERIFY(w.lowerPane()->height() < w.height());
+        QTest::keyClick(&w, Qt::Key_F2);  // the tree comes back beside the list
+        QTRY_VERIFY(w.folderPanel()->isVisible());
+        QVERIFY(w.folderPanel()->width() < w.width());
+        QVERIFY(w.resultList()->isVisible() && w.resultList()->width() > 0);
+        QTest::keyClick(&w, Qt::Key_F2);
+        QVERIFY(w.close());
+    }
+    TMemIniFile ini(settingsFilePath());
+    const int treeWidth = ini.ReadInteger("Form1", "ShellTreeWidth", -1);
+    const int paneHeight = ini.ReadInteger("Form1", "pnl2", -1);
+    QVERIFY2(treeWidth >= 0 && treeWidth <= 800, qPrintable(QString::number(treeWidth)));
+    QVERIFY2(paneHeight >= 0 && paneHeight <= 440, qPrintable(QString::number(paneHeight)));
 }
 
 void TestMainWindow::unusableSettingsFolder()

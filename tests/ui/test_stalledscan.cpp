@@ -1,6 +1,7 @@
 // The window while one system call of its scan hangs, as on a stalled network share: the
 // progress window paints, the hits found so far show, Cancel ends the search for the window at
-// once, a new search waits for the hanging scan, and closing the window does not wait for it.
+// once, a new search waits for the hanging scan (the results stay meanwhile), and closing the
+// window does not wait for it.
 // The hanging call comes from a FUSE file system of the test's own (stalling_fs).
 #include <QtTest>
 
@@ -11,13 +12,13 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
-#include "tests/support/ModalAnswers.h"
 #include "engine/mfsADS.h"
-#include "ui/results/ResultModel.h"
+#include "tests/support/ModalAnswers.h"
 #include "ui/SearchRun.h"
 #include "ui/ShellTree.h"
 #include "ui/Unit1.h"
 #include "ui/progress.h"
+#include "ui/results/ResultModel.h"
 
 namespace {
 
@@ -173,11 +174,14 @@ void TestStalledScan::cancelWhileTheScanHangs()
     QCOMPARE(w->store()->Count(), HitsBeforeStall);
     QVERIFY(answers.texts.isEmpty());
 
-    // A new search waits for the hanging scan; once its call returns, it runs to the end.
+    // A new search waits for the hanging scan, and the results stay listed meanwhile; once its
+    // call returns, it runs to the end.
     w->Button1Click();
     QVERIFY(!w->Searching());
     QTRY_COMPARE(answers.texts.size(), 1);
     QVERIFY2(answers.texts.front().contains("wartet noch"), qPrintable(answers.texts.front()));
+    QCOMPARE(w->model()->rowCount(), HitsBeforeStall);
+    QCOMPARE(w->store()->Count(), HitsBeforeStall);
     volume.release();
     QTRY_VERIFY(w->findChild<SearchRun*>()->busyProblem().isEmpty());
     w->Button1Click();

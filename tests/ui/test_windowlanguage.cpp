@@ -15,6 +15,7 @@
 #include "ui/Unit1.h"
 #include "ui/WindowLanguage.h"
 #include "ui/results/ResultModel.h"
+#include "ui/streams/OriginView.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ struct Expected {
     QString size;
     QString notice;  // after a search without hits
     QString aboutStart;
+    QString notGiven;  // in the origin of a download that names no address
 };
 
 const Expected German{"  –  Alternate Data Streams finden",
@@ -36,7 +38,8 @@ const Expected German{"  –  Alternate Data Streams finden",
                       "dd.MM.yyyy hh:mm",
                       "1.234",
                       "Keine Treffer",
-                      "Viel Freude mit qen ADS!"};
+                      "Viel Freude mit qen ADS!",
+                      "nicht angegeben"};
 const Expected English{"  –  Find Alternate Data Streams",
                        {"Program", "View", "Help"},
                        {"Date", "Size", "Attributes"},
@@ -44,7 +47,8 @@ const Expected English{"  –  Find Alternate Data Streams",
                        "yyyy-MM-dd hh:mm",
                        "1,234",
                        "No hits",
-                       "Enjoy qen ADS!"};
+                       "Enjoy qen ADS!",
+                       "not given"};
 
 // The text of the first message box that opens, which it then closes.
 QString firstNotice(const std::function<void()>& action)
@@ -160,6 +164,9 @@ void TestWindowLanguage::windowInTheUsersLanguage()
     const QString date = model.index(0, ResultModel::ColDate).data().toString();
     QVERIFY2(QDateTime::fromString(date, expected.dateFormat).isValid(), qPrintable(date));
     QCOMPARE(model.index(0, ResultModel::ColSize).data().toString(), expected.size);
+    w->resultList()->selectRow(0);
+    QVERIFY2(w->originView()->toPlainText().contains(expected.notGiven),
+             qPrintable(w->originView()->toPlainText()));
     if (english) {
         const QString picture = QStringLiteral(QEN_TEST_OUTPUT_DIR "/window_english.png");
         QVERIFY(w->grab().save(picture));

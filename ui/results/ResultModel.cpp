@@ -1,5 +1,7 @@
 #include "ui/results/ResultModel.h"
 
+#include <unordered_map>
+
 #include "desktop/EngineText.h"
 #include "engine/DateValue.h"
 #include "platform/Translation.h"
@@ -100,11 +102,34 @@ void ResultModel::sortByColumn(int column)
     lastSortColumn_ = column;
     if (!store_)
         return;
-    // The persistent indexes (the selection among them) are left on their row numbers on purpose.
-    emit layoutAboutToBeChanged();
+    // Entries the store took in behind the model's back are sorted in with the rest: they get
+    // their rows first, so that the sort itself moves rows and never adds any.
+    if (rows_ != store_->Count())
+        setRowCount(store_->Count());
+    emit layoutAboutToBeChanged({}, VerticalSortHint);
+    // The persistent indexes (the selection and the current row among them) stay with their
+    // entries: an action on the selected rows after a sort must reach the entries the user chose.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<const TFileObject*> entries;
+    entries.reserve(static_cast<size_t>(before.size()));
+    for (const QModelIndex& index : before)
+        entries.push_back(&(*store_)[index.row()]);
     store_->SortBy(static_cast<unsigned>(column), sortAscending_);
-    emit layoutChanged();
-    setRowCount(store_->Count());
+    std::unordered_map<const TFileObject*, int> newRows;
+    for (const TFileObject* entry : entries)
+        newRows.emplace(entry, -1);
+    size_t found = 0;
+    for (int row = 0; row < rows_ && found < newRows.size(); ++row)
+        if (const auto it = newRows.find(&(*store_)[row]); it != newRows.end()) {
+            it->second = row;
+            ++found;
+        }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.append(index(newRows.at(entries[static_cast<size_t>(i)]), before[i].column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, VerticalSortHint);
 }
 
 int ResultModel::findRowByPrefix(const QString& typed, int startRow) const

@@ -45,7 +45,7 @@ public:
     void setFolderIcon(const QIcon& icon) { folderIcon_ = icon; }
 
     // A header click: the same column again inverts the direction, another column sorts
-    // ascending. The rows keep their numbers, so a selection stays on the same row numbers.
+    // ascending. The selection and the current row stay on their entries, wherever those land.
     void sortByColumn(int column);
     int LastSortColumn() const { return lastSortColumn_; }
     bool SortAscending() const { return sortAscending_; }

@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include "ui/PlainToolTip.h"
 #include "ui/results/ResultModel.h"
 
 namespace {
@@ -28,7 +29,7 @@ public:
         }
         const QString tip = index.siblingAtColumn(ResultModel::ColName).data().toString() + QLatin1Char('\n')
                             + index.siblingAtColumn(ResultModel::ColStreams).data().toString();
-        QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+        QToolTip::showText(event->globalPos(), plainToolTip(tip), view->viewport(), option.rect);
         return true;
     }
 

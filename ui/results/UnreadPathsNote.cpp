@@ -10,6 +10,7 @@
 
 #include "desktop/EngineText.h"
 #include "platform/Translation.h"
+#include "ui/PlainToolTip.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ const NoteTexts& textsOf(UnreadPathsNote::Kind kind)
 
 UnreadPathsNote::UnreadPathsNote(Kind kind, QWidget* parent) : QLabel(parent), kind_(kind)
 {
+    // A link of our own words and a count; the paths it stands for go only into plain text.
     setTextFormat(Qt::RichText);
     setContentsMargins(4, 0, 4, 0);
     connect(this, &QLabel::linkActivated, this, &UnreadPathsNote::showList);
@@ -67,8 +69,8 @@ void UnreadPathsNote::setPaths(int count, const std::vector<std::string>& paths)
     }
     setText(QStringLiteral("<a href=\"list\">%1</a>").arg(tr(textsOf(kind_).link).arg(grouped(count_))));
     const int shown = std::min<int>(PathsInHint, paths_.size());
-    setToolTip(tr(textsOf(kind_).hint) + '\n' + paths_.mid(0, shown).join('\n') + moreText(shown)
-               + tr("\n(Klicken zeigt die Liste)"));
+    setToolTip(plainToolTip(tr(textsOf(kind_).hint) + '\n' + paths_.mid(0, shown).join('\n') + moreText(shown)
+                            + tr("\n(Klicken zeigt die Liste)")));
     show();
 }
 
@@ -92,6 +94,7 @@ void UnreadPathsNote::showList()
     list.setWindowTitle(tr(textsOf(kind_).title));
     auto* layout = new QVBoxLayout(&list);
     auto* intro = new QLabel(tr(textsOf(kind_).intro), &list);
+    intro->setTextFormat(Qt::PlainText);
     intro->setWordWrap(true);
     layout->addWidget(intro);
     auto* paths = new QPlainTextEdit(paths_.join('\n') + moreText(paths_.size()), &list);

@@ -81,6 +81,23 @@ qsizetype landingScreen(const Bounds64& bounds, const QList<QRect>& screens)
     return best;
 }
 
+// The size the window will have: its bounds, or, maximized, the screen area it opens on (the one
+// its bounds land on, else the largest).
+QSize windowSize(const WindowSettings& settings, const QList<QRect>& screens)
+{
+    if (settings.WindowState != WindowSettings::Maximized || screens.isEmpty())
+        return settings.bounds().size();
+    const qsizetype landing =
+        landingScreen({settings.Left, settings.Top, settings.Width, settings.Height}, screens);
+    if (landing >= 0)
+        return screens[landing].size();
+    QSize largest;
+    for (const QRect& screen : screens)
+        if (int64_t(screen.width()) * screen.height() > int64_t(largest.width()) * largest.height())
+            largest = screen.size();
+    return largest;
+}
+
 }  // namespace
 
 bool isExistingFolder(const QString& Path)
@@ -137,13 +154,18 @@ WindowSettings readWindowSettings(const TMemIniFile& Ini, const WindowSettings& 
         }
     }
 
-    result.ShellTreeWidth = Ini.ReadInteger(Form1, QStringLiteral("ShellTreeWidth"), Current.ShellTreeWidth);
+    // The panes fit in the window they divide, as the window fits on its screen: a stored width
+    // or height beyond it would leave the window to one pane (and be saved back as it was).
+    const QSize window = windowSize(result, Screens);
+    result.ShellTreeWidth = std::clamp(
+        Ini.ReadInteger(Form1, QStringLiteral("ShellTreeWidth"), Current.ShellTreeWidth), 0, window.width());
     result.Path = Ini.ReadString(Form1, QStringLiteral("Path"), Current.Path);
     result.ShellTreeExpand = Ini.ReadBool(Form1, QStringLiteral("ShellTreeExpand"), Current.ShellTreeExpand);
     result.ShellTreeFiles = Ini.ReadBool(Form1, QStringLiteral("ShellTreeFiles"), Current.ShellTreeFiles);
     result.ShowHint = Ini.ReadBool(Form1, QStringLiteral("ShowHint"), Current.ShowHint);
     result.F2 = Ini.ReadBool(Form1, QStringLiteral("F2"), Current.F2);
-    result.Pnl2 = Ini.ReadInteger(Form1, QStringLiteral("pnl2"), Current.Pnl2);
+    result.Pnl2 =
+        std::clamp(Ini.ReadInteger(Form1, QStringLiteral("pnl2"), Current.Pnl2), 0, window.height());
     result.Sidecars = Ini.ReadBool(Form1, QStringLiteral("Sidecars"), Current.Sidecars);
     return result;
 }

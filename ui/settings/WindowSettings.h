@@ -42,7 +42,8 @@ QString settingsFilePath();
 // Current's bounds; any other state gives Normal with the stored bounds, field by field.
 // Bounds that no screen area in Screens shows well enough to grab the window fall back to
 // Current's bounds (a monitor may have gone since the last run); otherwise the width and height
-// are at most those of the screen area the window lands on.
+// are at most those of the screen area the window lands on. The tree's width and the lower
+// pane's height lie between 0 and the window's width and height (maximized: its screen's).
 WindowSettings readWindowSettings(const TMemIniFile& Ini, const WindowSettings& Current,
                                   const QList<QRect>& Screens);
 // Puts the keys into Ini in the order a new file lists them: Bounds, Path, ShellTreeExpand,

@@ -46,7 +46,7 @@ public:
     {
         cursor_.insertText(label, label_);
         cursor_.insertBlock(valueBlock_, QTextCharFormat());
-        cursor_.insertText(value.isEmpty() ? NotGiven : value, QTextCharFormat());
+        cursor_.insertText(value.isEmpty() ? OriginView::tr(NotGiven) : value, QTextCharFormat());
         cursor_.insertBlock(QTextBlockFormat(), QTextCharFormat());
     }
 

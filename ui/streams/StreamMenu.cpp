@@ -77,8 +77,11 @@ void StreamMenu::saveStream()
     const std::optional<StreamLine> line = selectedLine();
     if (!line)
         return;
-    const std::optional<SaveTarget> target = askSaveTarget(window_, tr("Stream speichern unter"),
-                                                           suggestedTarget(*line), {tr("Alle Dateien (*)")});
+    const std::optional<SaveTarget> target =
+        askSaveTarget(window_, tr("Stream speichern unter"), suggestedTarget(*line), {tr("Alle Dateien (*)")},
+                      [&line](const QString& path) {
+                          return fromEngineText(SaveTargetRefusal(line->Object, toEngineText(path)));
+                      });
     if (!target)
         return;
     std::string error;

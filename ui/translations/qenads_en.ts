@@ -12,18 +12,10 @@
         <translation>No program is set up for this file type</translation>
     </message>
     <message>
-        <source>Es antwortet kein Dateimanager (org.freedesktop.FileManager1 auf dem Sitzungsbus)</source>
-        <translation>No file manager answers (org.freedesktop.FileManager1 on the session bus)</translation>
-    </message>
-    <message>
         <source>
 (und %1 weitere)</source>
         <translation>
 (and %1 more)</translation>
-    </message>
-    <message>
-        <source>, und der Ordner lässt sich nicht öffnen</source>
-        <translation>, and the folder cannot be opened</translation>
     </message>
     <message>
         <source>Der Pfad des Programms ist kein UTF-8: </source>
@@ -66,6 +58,22 @@ belongs to the user “%2”.</translation>
 lässt sich nicht prüfen: %2</source>
         <translation>%1
 cannot be checked: %2</translation>
+    </message>
+    <message>
+        <source>Es ist kein Webbrowser eingerichtet</source>
+        <translation>No web browser is set up</translation>
+    </message>
+    <message>
+        <source>Es ist kein Programm eingerichtet, das Ordner zeigt</source>
+        <translation>No program that shows folders is set up</translation>
+    </message>
+    <message>
+        <source>Der Pfad nennt keinen Ordner: </source>
+        <translation>The path names no folder: </translation>
+    </message>
+    <message>
+        <source>Es antwortet kein Dateimanager, und der Ordner %1 lässt sich nicht öffnen: %2</source>
+        <translation>No file manager answers, and the folder %1 cannot be opened: %2</translation>
     </message>
 </context>
 <context>
@@ -147,6 +155,14 @@ Do you really want to delete the files?</translation>
 </source>
         <translation>The file cannot be shown in the file manager.
 </translation>
+    </message>
+    <message>
+        <source>Keiner der markierten Einträge trägt einen Stream Zone.Identifier.</source>
+        <translation>None of the selected entries carries a Zone.Identifier stream.</translation>
+    </message>
+    <message>
+        <source>Zone.Identifier entfernt: %1, nicht entfernt: %2</source>
+        <translation>Zone.Identifier removed: %1, not removed: %2</translation>
     </message>
 </context>
 <context>
@@ -265,6 +281,14 @@ Soll sie ersetzt werden?</source>
 exists already.
 
 Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>Dorthin kann nicht gespeichert werden:
+%1
+%2</source>
+        <translation>Cannot save there:
+%1
+%2</translation>
     </message>
 </context>
 <context>

@@ -1,7 +1,9 @@
 // The result list's model over a store filled by hand: row texts and their lazy parts, the sort
-// direction rules, finding by typed prefix, and a store of a million entries.
+// direction rules, finding by typed prefix, and a store of a million entries (sorted with a
+// selection that stays on its entries).
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -169,7 +171,24 @@ void TestResultModel::millionEntries()
     model.setRowCount(count);
     QCOMPARE(model.rowCount(), count);
 
+    // A selection and a current row among a million follow their entries through the sort.
+    QItemSelectionModel selection(&model);
+    std::vector<std::string> chosen;
+    for (const int row : {0, 4711, count / 2, count - 1}) {
+        selection.select(model.index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        chosen.push_back(store[row].FileName);
+    }
+    selection.setCurrentIndex(model.index(12345, 0), QItemSelectionModel::NoUpdate);
+    const std::string current = store[12345].FileName;
+
     model.sortByColumn(ResultModel::ColName);  // descending
+    std::vector<std::string> selectedNow;
+    for (const QModelIndex& index : selection.selectedRows())
+        selectedNow.push_back(store[index.row()].FileName);
+    std::sort(chosen.begin(), chosen.end());
+    std::sort(selectedNow.begin(), selectedNow.end());
+    QVERIFY(selectedNow == chosen);
+    QCOMPARE(store[selection.currentIndex().row()].FileName, current);
     for (int i = 1; i < count; ++i)
         QVERIFY2(CompareTextIgnoreCase(store[i - 1].FileName, store[i].FileName) >= 0,
                  store[i].FileName.c_str());

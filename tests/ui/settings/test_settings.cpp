@@ -82,6 +82,8 @@ private slots:
     void bounds_data();
     void bounds();
     void brokenValuesGiveDefaults();
+    void panesFitTheWindow_data();
+    void panesFitTheWindow();
     void boundsOnScreen_data();
     void boundsOnScreen();
     void startFolder_data();
@@ -268,6 +270,33 @@ void SettingsTest::brokenValuesGiveDefaults()
     QCOMPARE(s.ShellTreeFiles, false);  // empty: default
     QCOMPARE(s.ShellTreeWidth, 198);
     QCOMPARE(s.Pnl2, 321);
+}
+
+void SettingsTest::panesFitTheWindow_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("treeWidth");
+    QTest::addColumn<int>("paneHeight");
+    QTest::newRow("inside") << "Bounds=10;10;800;600;0;\nShellTreeWidth=250\npnl2=180" << 250 << 180;
+    QTest::newRow("largest integer") << "Bounds=10;10;800;600;0;\nShellTreeWidth=2147483647\npnl2=2147483647"
+                                     << 800 << 600;
+    QTest::newRow("negative") << "Bounds=10;10;800;600;0;\nShellTreeWidth=-5\npnl2=-2147483648" << 0 << 0;
+    QTest::newRow("designed window") << "ShellTreeWidth=5000\npnl2=5000" << 761 << 499;
+    QTest::newRow("maximized: its screen")
+        << "Bounds=10;10;800;600;2;\nShellTreeWidth=5000\npnl2=5000" << 1920 << 1080;
+}
+
+void SettingsTest::panesFitTheWindow()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, treeWidth);
+    QFETCH(int, paneHeight);
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("p.ini"));
+    writeText(fileName, QStringLiteral("[Form1]\n") + stored + QLatin1Char('\n'));
+    const WindowSettings s = loadWindowSettings(fileName, designed(), OneScreen);
+    QCOMPARE(s.ShellTreeWidth, treeWidth);
+    QCOMPARE(s.Pnl2, paneHeight);
 }
 
 void SettingsTest::boundsOnScreen_data()

@@ -1,8 +1,9 @@
 // The stream list's pop-up menu, in the window, on real named streams (user. attributes):
 // "Stream speichern unter …" writes the exact bytes of the selected stream (the file and its other
 // streams untouched, an existing file replaced only after the question, never the stream's own
-// file), and "Stream löschen" removes that one stream after a confirmation that names it, a
-// read-only file's mode restored, its row following what is left or leaving the list.
+// file, which is refused before any question), and "Stream löschen" removes that one stream
+// after a confirmation that names it, a read-only file's mode restored, its row following what is
+// left or leaving the list.
 #include <QtTest>
 
 #include <QCryptographicHash>
@@ -13,6 +14,7 @@
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include "engine/mfsADS.h"
 #include "tests/support/ModalAnswers.h"
@@ -215,16 +217,22 @@ void TestStreamMenu::neverOverTheStreamsOwnFile()
     auto w = searchedWindow(tree.path());
     QVERIFY(w);
     QVERIFY(selectLine(*w, file, "Zone.Identifier"));
+    const QString otherName = tree.filePath("same file.txt");
+    QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(otherName).constData()) == 0);
 
-    // Even when the user agrees to replace it: a notice that waits says why not.
-    ModalAnswers answers({Qt::Key_Return, Qt::Key_Return}, {{file, {}}});
-    w->streamMenu()->saveStream();
-    QCOMPARE(answers.texts.size(), 3);
-    QVERIFY2(answers.texts[2].contains("konnte nicht gespeichert werden"), qPrintable(answers.texts[2]));
-    QVERIFY(answers.texts[2].contains("Das Ziel ist die Datei, aus der kopiert wird"));
-    QVERIFY(answers.texts[2].contains(file + ":Zone.Identifier:$DATA"));
-    QCOMPARE(readFile(file), QByteArray("the file's own data"));
-    QCOMPARE(streamValue(file, "user.Zone.Identifier"), zoneBytes);
+    // Under its own name or another: a notice that waits says why not, before any question
+    // whether to replace it, and the dialog comes back (cancelled here).
+    for (const QString& target : {file, otherName}) {
+        ModalAnswers answers({Qt::Key_Return}, {{target, {}}});
+        w->streamMenu()->saveStream();
+        QCOMPARE(answers.texts.size(), 3);
+        QVERIFY2(answers.texts[1].contains("Dorthin kann nicht gespeichert werden:\n" + target
+                                           + "\nDas Ziel ist die Datei, aus der kopiert wird"),
+                 qPrintable(answers.texts[1]));
+        QCOMPARE(answers.texts[2], QStringLiteral("Stream speichern unter"));
+        QCOMPARE(readFile(file), QByteArray("the file's own data"));
+        QCOMPARE(streamValue(file, "user.Zone.Identifier"), zoneBytes);
+    }
 }
 
 void TestStreamMenu::deletesOneStreamAndTheRowFollows()
