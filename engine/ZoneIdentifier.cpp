@@ -1,5 +1,6 @@
 #include "engine/ZoneIdentifier.h"
 
+#include "engine/FileOrigin.h"
 #include "platform/NamedStream.h"
 
 ZoneRemoval RemoveZoneIdentifier(const TFileObject& entry, std::string& error)
@@ -7,7 +8,7 @@ ZoneRemoval RemoveZoneIdentifier(const TFileObject& entry, std::string& error)
     ZoneRemoval result = ZoneRemoval::NotPresent;
     std::string reasons;
     for (const TStreamRecord& stream : entry.Streams) {
-        if (stream.RawName != ZoneIdentifierStream)
+        if (OriginMarkOf(stream) != OriginMark::ZoneIdentifier)
             continue;
         std::string reason;
         if (platform::deleteNamedStream(entry.Object(), stream.PlatformName, reason)) {

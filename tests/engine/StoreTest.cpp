@@ -458,14 +458,29 @@ TEST(TextOrder, CaseAndAccentsFollowTheBaseLetter)
 }
 
 #ifndef _WIN32
+// Zone.Identifier is one name in every case, as NTFS and the zone filter see it, and in both Linux
+// spellings; names that only contain it are other streams.
 TEST(ZoneIdentifier, RemovesEverySpellingAndNothingElse)
 {
+    struct Spelling {
+        std::string attribute;
+        bool isZoneIdentifier;
+    };
+    const Spelling spellings[] = {
+        {"user.Zone.Identifier", true},
+        {"user.zone.identifier", true},
+        {"user.ZONE.IDENTIFIER", true},
+        {samba::streamAttribute("Zone.Identifier"), true},
+        {samba::streamAttribute("zone.IDENTIFIER"), true},
+        {"user.Zone.Identifier.bak", false},
+        {"user.xZone.Identifier", false},
+        {samba::streamAttribute("Zone.Identifier2"), false},
+        {"user.other", false},
+    };
     TempTree tree;
     const std::string f = tree.file("download.exe", "main data");
-    TempTree::attribute(f, "user.Zone.Identifier", "[ZoneTransfer]");
-    TempTree::attribute(f, samba::streamAttribute("Zone.Identifier"), samba::streamValue("[ZoneTransfer]"));
-    TempTree::attribute(f, "user.other", "o");
-    TempTree::attribute(f, samba::streamAttribute("zone.identifier"), samba::streamValue("other case"));
+    for (const Spelling& s : spellings)
+        TempTree::attribute(f, s.attribute, "[ZoneTransfer]");
     TempTree::attribute(tree.file("no-zone"), "user.other", "o");
     const std::string half = tree.file("half gone");
     TempTree::attribute(half, "user.Zone.Identifier", "z");
@@ -474,15 +489,13 @@ TEST(ZoneIdentifier, RemovesEverySpellingAndNothingElse)
     Tmfs store;
     scan(store, tree.root());
     auto hits = byName(store, tree.root());
-    ASSERT_EQ(hits.at("/download.exe")->Streams.size(), 4u);
+    ASSERT_EQ(hits.at("/download.exe")->Streams.size(), std::size(spellings));
 
     std::string error;
     EXPECT_EQ(RemoveZoneIdentifier(*hits.at("/download.exe"), error), ZoneRemoval::Removed) << error;
-    EXPECT_LT(lgetxattr(f.c_str(), "user.Zone.Identifier", nullptr, 0), 0);
-    EXPECT_LT(lgetxattr(f.c_str(), "user.DosStream.Zone.Identifier:$DATA", nullptr, 0), 0);
-    EXPECT_EQ(lgetxattr(f.c_str(), "user.other", nullptr, 0), 1);
-    EXPECT_GT(lgetxattr(f.c_str(), "user.DosStream.zone.identifier:$DATA", nullptr, 0), 0)
-        << "exact name only";
+    for (const Spelling& s : spellings)
+        EXPECT_EQ(lgetxattr(f.c_str(), s.attribute.c_str(), nullptr, 0) >= 0, !s.isZoneIdentifier)
+            << s.attribute;
     struct stat st;
     stat(f.c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 0555u);
