@@ -1,6 +1,8 @@
 // The real qenads-cli on downloads: the origin in the JSON and the text output, the zone filter,
 // and a stream's bytes written to a file or to standard output.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "tests/support/LongAttributeList.h"
 #include "tests/support/MiniJson.h"
 #include "tests/support/TabFields.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -190,6 +193,34 @@ TEST_F(CliOrigin, ExtractWritesTheStreamsBytesToAFileOrStandardOutput)
     EXPECT_NE(r.err.find("Stream missing von " + edge + " nicht gefunden"), std::string::npos) << r.err;
     struct stat st;
     EXPECT_NE(stat((t.base() + "/missing").c_str(), &st), 0);
+}
+
+// The stream of a private file (0600 in a 0700 folder) is extracted as privately: another user
+// cannot read the copy, even in a folder open to everyone.
+TEST_F(CliOrigin, ExtractOfAPrivateFilesStreamStaysPrivate)
+{
+    const std::string home = t.folder("home");
+    const std::string secret = t.file("home/tax return.pdf", "%PDF");
+    TempTree::attribute(secret, "user.Zone.Identifier", browserZone);
+    chmod(secret.c_str(), 0600);
+    chmod(home.c_str(), 0700);
+    chmod(t.base().c_str(), 0755);
+    const std::string copy = t.base() + "/zone.txt";
+
+    const mode_t before = umask(022);  // the program's, as a login shell sets it
+    const RunResult r = t.run({"--extract", secret, "--stream", "Zone.Identifier", "--output", copy});
+    umask(before);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (geteuid() == 0 && Unprivileged::reaches(t.base())) {
+        const Unprivileged nobody;
+        const int fd = open(copy.c_str(), O_RDONLY);
+        EXPECT_LT(fd, 0) << "another user reads the copy";
+        if (fd >= 0)
+            close(fd);
+    }
 }
 
 }  // namespace

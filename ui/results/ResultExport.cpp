@@ -67,7 +67,7 @@ ResultExport::Outcome ResultExport::write(Tmfs& store, int rows, const std::stri
                                           Format format, std::string& error)
 {
     platform::AtomicFile file;
-    if (!file.create(target, replace, std::string(), error))
+    if (!file.create(target, replace, std::string(), platform::EveryonesFile, error))
         return Outcome::Failed;
 
     // The window takes no input meanwhile: the store must stay as it is until the last row.
