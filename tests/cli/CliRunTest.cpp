@@ -209,6 +209,28 @@ TEST_F(CliRun, SortsThroughTheStore)
     }
 }
 
+// Each folder is walked in the order of its names, byte by byte, whatever order the file system
+// lists them in and with any number of threads.
+TEST_F(CliRun, WalksEachFolderInNameOrder)
+{
+    std::vector<std::string> expected;
+    for (const char* folder : {"d014", "d041", "d194", "e", "\xc3\xa4"})
+        for (const char* file : {"F1", "f10", "f2", "\xc3\xbc"})
+            expected.push_back(t.tree + "/" + folder + "/" + file);
+    std::vector<std::string> creation = expected;
+    std::shuffle(creation.begin(), creation.end(), std::minstd_rand(7));
+    for (const std::string& path : creation)
+        TempTree::attribute(t.file(path.substr(t.tree.size() + 1)), "user.s", "1");
+    for (const char* threads : {"1", "8"}) {
+        const RunResult r = t.run({"--threads", threads, t.tree});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::vector<std::string> listed;
+        for (const std::string& line : r.outLines())
+            listed.push_back(tabFields(line)[0]);
+        EXPECT_EQ(listed, expected) << threads << " threads";
+    }
+}
+
 TEST_F(CliRun, FiltersNarrowTheFiles)
 {
     const std::pair<const char*, std::string> files[] = {
