@@ -17,7 +17,9 @@ std::string entryLine(TFileObject& entry)
     // The entry's own texts are the German ones the window shows; English readers get their
     // date order and digit grouping.
     const bool english = platform::textLanguage() == platform::UserLanguage::English;
-    const std::string date = english ? FormatIsoDateText(entry.Date) : std::string(entry.DateText.view());
+    const std::string date = !IsKnownDate(entry.Date) ? translated("unbekannt")
+                             : english                ? FormatIsoDateText(entry.Date)
+                                                      : std::string(entry.DateText.view());
     const std::string size =
         english ? platform::groupedNumber(entry.Size) : std::string(entry.SizeText.view());
     for (std::string_view field : {std::string_view(date), std::string_view(size), entry.AttrText.view()}) {

@@ -10,8 +10,9 @@
 
 namespace cli {
 
-// FileName, DateText, SizeText, AttrText and the streams text, separated by one tab; control
-// characters in the path written as "#%d". No line end.
+// FileName, DateText ("unbekannt" for a date that is not known), SizeText, AttrText and the
+// streams text, separated by one tab; control characters in the path written as "#%d". No line
+// end.
 std::string entryLine(TFileObject& entry);
 
 // "Zone 3 (Internet); Quelle: URL; Verweis: URL" with the parts the origin has; empty without

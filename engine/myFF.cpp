@@ -15,7 +15,7 @@ constexpr double LatestDate = 73050.0;  // 31 December 2099 00:00
 platform::FileTime dateToFileTime(double value)
 {
     value = std::clamp(value, EarliestDate, LatestDate);
-    platform::DosDateTime local;
+    platform::LocalDateTime local;
     platform::FileTime time = 0;
     if (DecodeDateValue(value, local)) {
         local.second = local.second / 2 * 2;
@@ -26,7 +26,7 @@ platform::FileTime dateToFileTime(double value)
 
 double fileTimeToDate(platform::FileTime time)
 {
-    platform::DosDateTime local;
+    platform::LocalDateTime local;
     return platform::fileTimeToLocalDos(time, local) ? EncodeDateValue(local) : -1.0;
 }
 

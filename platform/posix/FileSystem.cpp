@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/posix/RelativeXattr.h"
@@ -53,9 +54,18 @@ void returnListingBuffer(std::unique_ptr<char[]> buffer)
 }
 constexpr FileTime UnixEpochTicks = 116444736000000000ULL;  // 1970-01-01 in FILETIME ticks
 
+constexpr FileTime TicksPerSecond = 10000000ULL;
+
+// A time the count cannot hold is not known, never one wrapped into another year.
 FileTime toFileTime(const struct timespec& t)
 {
-    return UnixEpochTicks + static_cast<FileTime>(t.tv_sec) * 10000000ULL
+    constexpr int64_t first = -static_cast<int64_t>(UnixEpochTicks / TicksPerSecond);  // 1601
+    constexpr int64_t last =
+        static_cast<int64_t>((std::numeric_limits<FileTime>::max() - UnixEpochTicks) / TicksPerSecond) - 1;
+    if (t.tv_sec < first || t.tv_sec > last)
+        return UnknownFileTime;
+    // Unsigned arithmetic wraps a time before 1970 into its place after 1601.
+    return UnixEpochTicks + static_cast<FileTime>(t.tv_sec) * TicksPerSecond
            + static_cast<FileTime>(t.tv_nsec) / 100;
 }
 

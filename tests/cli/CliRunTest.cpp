@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "CliProcess.h"
+#include "tests/support/LongAttributeList.h"
 #include "tests/support/MiniJson.h"
 #include "tests/support/SambaValues.h"
 #include "tests/support/TabFields.h"
@@ -229,6 +230,72 @@ TEST_F(CliRun, WalksEachFolderInNameOrder)
             listed.push_back(tabFields(line)[0]);
         EXPECT_EQ(listed, expected) << threads << " threads";
     }
+}
+
+// How each output shows the date of the hits in `folder`, by base name.
+struct ShownDates {
+    std::string text, json, csv;
+};
+std::map<std::string, ShownDates> shownDates(const TempTree& t, const std::string& folder)
+{
+    std::map<std::string, ShownDates> byName;
+    for (const std::string& line : t.run({folder}).outLines())
+        byName[baseName(tabFields(line)[0])].text = tabFields(line)[1];
+    for (const std::string& line : t.run({"--json", folder}).outLines()) {
+        const auto entry = minijson::parse(line);
+        const minijson::Value& date = (*entry)["date"];
+        byName[baseName((*entry)["path"].text)].json =
+            date.kind == minijson::Value::Kind::Null ? "null" : date.text;
+    }
+    const std::regex row(R"re("[^"]*/([^"/]+)","([^"]*)",[^\r]*\r)re");
+    for (const std::string& line : t.run({"--csv", folder}).outLines())
+        if (std::smatch m; std::regex_match(line, m, row))
+            byName[m[1]].csv = m[2];
+    return byName;
+}
+
+// A file time outside the DOS dates' 1980..2107 shows as it is, and sorts so.
+TEST_F(CliRun, DatesOutsideTheDosRangeShowAsTheyAre)
+{
+    const std::string old = t.file("old", "1"), future = t.file("future", "2"), now = t.file("now", "3");
+    setModificationTime(old, 1975, 5, 1, 12, 0, 0);
+    setModificationTime(future, 2150, 1, 2, 3, 4, 0);
+    for (const std::string& path : {old, future, now})
+        TempTree::attribute(path, "user.s", "1");
+    std::map<std::string, ShownDates> dates = shownDates(t, t.tree);
+    EXPECT_EQ(dates["old"].text, "01.05.1975 12:00");
+    EXPECT_EQ(dates["old"].json, "01.05.1975 12:00");
+    EXPECT_EQ(dates["old"].csv, "1975-05-01 12:00");
+    EXPECT_EQ(dates["future"].text, "02.01.2150 03:04");
+    EXPECT_EQ(dates["future"].csv, "2150-01-02 03:04");
+    EXPECT_EQ(listedNames(t.run({"--sort", "date", t.tree})),
+              (std::vector<std::string>{"old", "now", "future"}));
+}
+
+// A time no date can show (before 1601, beyond the year 9999; tmpfs keeps such times) is
+// "unbekannt" in the text, null in the JSON, an empty CSV cell, and sorts before every known date.
+TEST_F(CliRun, DatesNoDateCanShowAreUnknown)
+{
+    const std::string volume = t.folder("volume");
+    TmpfsMount mount(volume);
+    if (!mount.mounted())
+        GTEST_SKIP() << "skipped: " << mount.whyNot();
+    const std::string ancient = t.file("volume/ancient", "1"), remote = t.file("volume/remote", "2"),
+                      known = t.file("volume/known", "3");
+    setModificationTime(ancient, 1500, 1, 1, 0, 0, 0);
+    setModificationTime(remote, 30000, 1, 1, 0, 0, 0);
+    setModificationTime(known, 2020, 1, 1, 0, 0, 0);
+    for (const std::string& path : {ancient, remote, known})
+        TempTree::attribute(path, "user.s", "1");
+    std::map<std::string, ShownDates> dates = shownDates(t, volume);
+    for (const char* name : {"ancient", "remote"}) {
+        EXPECT_EQ(dates[name].text, "unbekannt") << name;
+        EXPECT_EQ(dates[name].json, "null") << name;
+        EXPECT_EQ(dates[name].csv, "") << name;
+    }
+    EXPECT_EQ(dates["known"].text, "01.01.2020 00:00");
+    EXPECT_EQ(listedNames(t.run({"--sort", "date", volume})).back(), "known");
+    EXPECT_EQ(listedNames(t.run({"--sort", "date", "--descending", volume})).front(), "known");
 }
 
 TEST_F(CliRun, FiltersNarrowTheFiles)
