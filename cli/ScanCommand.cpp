@@ -147,18 +147,20 @@ void printEntries(Tmfs& store, const std::vector<std::optional<FileOrigin>>& ori
                   const CliOptions& options, std::ostream& out)
 {
     if (options.csv)
-        out << report::csvStart();
+        out << report::csvStart() << report::CsvRowEnd;
     for (int i = 0; i < store.Count(); ++i) {
         const size_t index = static_cast<size_t>(i);
         const FileOrigin* origin = index < origins.size() && origins[index] ? &*origins[index] : nullptr;
-        if (options.json)
+        if (options.json) {
             out << report::entryJson(store[i], origin) << '\n';
-        else if (options.csv)
-            out << report::entryCsvRows(store[i], origin);
-        else if (options.showOrigin)
+        } else if (options.csv) {
+            for (const std::string& row : report::entryCsvRows(store[i], origin))
+                out << row << report::CsvRowEnd;
+        } else if (options.showOrigin) {
             out << entryLine(store[i]) << '\t' << originColumn(origin) << '\n';
-        else
+        } else {
             out << entryLine(store[i]) << '\n';
+        }
     }
     out.flush();
 }
