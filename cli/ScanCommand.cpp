@@ -8,6 +8,7 @@
 
 #include "cli/EntryFormat.h"
 #include "cli/ProgressLine.h"
+#include "cli/TerminalText.h"
 #include "engine/FileOrigin.h"
 #include "engine/ZoneIdentifier.h"
 #include "engine/mfsADS.h"
@@ -104,15 +105,12 @@ RemovalCounts removeZoneIdentifiers(const Tmfs& store, std::ostream& err)
         switch (RemoveZoneIdentifier(entry, error)) {
             case ZoneRemoval::Removed:
                 ++counts.removed;
-                err << formatted("Zone.Identifier entfernt: %1", {EscapeControlChars(entry.FileName)})
-                    << '\n';
+                err << formatted("Zone.Identifier entfernt: %1", {entry.FileName}) << lineEnd;
                 break;
             case ZoneRemoval::Failed:
                 ++counts.failed;
-                err << prefix
-                    << formatted("Zone.Identifier nicht entfernt: %1: %2",
-                                 {EscapeControlChars(entry.FileName), error})
-                    << '\n';
+                err << prefix << formatted("Zone.Identifier nicht entfernt: %1: %2", {entry.FileName, error})
+                    << lineEnd;
                 break;
             case ZoneRemoval::NotPresent:
                 break;
@@ -147,19 +145,18 @@ void printEntries(Tmfs& store, const std::vector<std::optional<FileOrigin>>& ori
                   const CliOptions& options, std::ostream& out)
 {
     if (options.csv)
-        out << report::csvStart() << report::CsvRowEnd;
+        out << report::csvStart() << csvRowEnd;
     for (int i = 0; i < store.Count(); ++i) {
         const size_t index = static_cast<size_t>(i);
         const FileOrigin* origin = index < origins.size() && origins[index] ? &*origins[index] : nullptr;
         if (options.json) {
-            out << report::entryJson(store[i], origin) << '\n';
+            out << report::entryJson(store[i], origin) << lineEnd;
         } else if (options.csv) {
             for (const std::string& row : report::entryCsvRows(store[i], origin))
-                out << row << report::CsvRowEnd;
-        } else if (options.showOrigin) {
-            out << entryLine(store[i]) << '\t' << originColumn(origin) << '\n';
+                out << row << csvRowEnd;
         } else {
-            out << entryLine(store[i]) << '\n';
+            writeEntryLine(out, store[i], options.showOrigin, origin);
+            out << lineEnd;
         }
     }
     out.flush();
@@ -171,9 +168,8 @@ void printIncompleteLists(const Tmfs& store, std::ostream& err)
 {
     for (const std::string& path : store.IncompleteListPaths)
         err << prefix
-            << formatted("Nicht alle Streams lesbar (mehr Attribute, als sich auflisten lassen): %1",
-                         {EscapeControlChars(path)})
-            << '\n';
+            << formatted("Nicht alle Streams lesbar (mehr Attribute, als sich auflisten lassen): %1", {path})
+            << lineEnd;
 }
 
 void printSummary(const Tmfs& store, const RemovalCounts* removal, std::ostream& err)
@@ -181,16 +177,16 @@ void printSummary(const Tmfs& store, const RemovalCounts* removal, std::ostream&
     err << formatted("Einträge: %1, durchsucht: %2 Dateien und %3 Ordner, Gesamtgröße der Dateien: %4 Bytes",
                      {groupedNumber(store.Count()), groupedNumber(store.FileCount),
                       groupedNumber(store.FolderCount), groupedNumber(store.TotalSize)})
-        << '\n';
+        << lineEnd;
     if (store.FailedFolders > 0)
-        err << formatted("Nicht lesbare Ordner: %1", {groupedNumber(store.FailedFolders)}) << '\n';
+        err << formatted("Nicht lesbare Ordner: %1", {groupedNumber(store.FailedFolders)}) << lineEnd;
     if (store.IncompleteLists > 0)
         err << formatted("Nicht vollständig lesbare Einträge: %1", {groupedNumber(store.IncompleteLists)})
-            << '\n';
+            << lineEnd;
     if (removal) {
         err << formatted("Zone.Identifier entfernt: %1, nicht entfernt: %2",
                          {groupedNumber(removal->removed), groupedNumber(removal->failed)})
-            << '\n';
+            << lineEnd;
     }
 }
 
@@ -208,7 +204,7 @@ int runScan(const CliOptions& options, std::ostream& out, std::ostream& err, boo
         if (problem.empty()) {
             folders.push_back(folder);
         } else {
-            err << prefix << EscapeControlChars(problem) << '\n';
+            err << prefix << problem << lineEnd;
             hadError = true;
         }
     }
@@ -247,11 +243,11 @@ int runScan(const CliOptions& options, std::ostream& out, std::ostream& err, boo
     }
 
     if (store.Count() == 0)
-        err << translated("Keine Treffer") << '\n';
+        err << translated("Keine Treffer") << lineEnd;
     printIncompleteLists(store, err);
     printSummary(store, removing ? &removal : nullptr, err);
     if (interrupted) {
-        err << translated("Abgebrochen: die Ergebnisse sind unvollständig.") << '\n';
+        err << translated("Abgebrochen: die Ergebnisse sind unvollständig.") << lineEnd;
         return exitInterrupted;
     }
     if (hadError)

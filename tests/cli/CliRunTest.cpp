@@ -490,6 +490,75 @@ TEST_F(CliRun, ZoneIdentifierRemovalNeverFollowsAFolderSwappedForALink)
     std::cout << "removals that met the link and were refused: " << refused << " of 60\n";
 }
 
+// A folder named to control the terminal becomes a link after the scan: the message that the
+// removal did not follow it names the folder escaped, as the hit lines do, so the name can neither
+// set the window title, write the clipboard (OSC 52), clear the line nor print a line of its own.
+TEST_F(CliRun, ErrorsReachTheTerminalEscaped)
+{
+    const std::string evil =
+        "x\x1b]0;owned\x07\x1b]52;c;aGk=\x07\x1b[2K\rqenads-cli: alles in Ordnung\xc2\x9b"
+        "2J";
+    const std::string shown = "x#27]0;owned#7#27]52;c;aGk=#7#27[2K#13qenads-cli: alles in Ordnung#1552J";
+    TempTree::attribute(t.file(evil + "/f", "1"), "user.Zone.Identifier", zoneText);
+    // More hit lines than a pipe of one page and the program's buffer hold: the program waits to
+    // write them, its scan done and its removals to come, until the test reads them.
+    for (int i = 0; i < 100; ++i)
+        TempTree::attribute(t.file("more/" + std::string(200, 'm') + std::to_string(i), "1"), "user.s", "1");
+    int lines[2];
+    ASSERT_EQ(pipe2(lines, O_CLOEXEC), 0);
+    ASSERT_GT(fcntl(lines[1], F_SETPIPE_SZ, 4096), 0);
+    const std::string errPath = t.base() + "/stderr";
+    const pid_t cli = clitest::startCli({"--remove-zone-identifier", t.tree},
+                                        "/proc/self/fd/" + std::to_string(lines[1]), errPath);
+    close(lines[1]);
+    std::string out(1, '\0');
+    ASSERT_EQ(read(lines[0], out.data(), 1), 1);
+    ASSERT_EQ(rename((t.tree + "/" + evil).c_str(), (t.tree + "/moved").c_str()), 0);
+    ASSERT_EQ(symlink((t.tree + "/moved").c_str(), (t.tree + "/" + evil).c_str()), 0);
+    char buffer[4096];
+    for (ssize_t n; (n = read(lines[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<size_t>(n));
+    close(lines[0]);
+    const int exitCode = clitest::waitForExit(cli);
+    const std::string err = clitest::readWholeFile(errPath);
+
+    EXPECT_EQ(exitCode, 2) << err;
+    EXPECT_NE(out.find(t.tree + "/" + shown + "/f\t"), std::string::npos);
+    EXPECT_EQ(err.find_first_of("\x1b\x07\r\x9b"), std::string::npos) << err;
+    EXPECT_NE(
+        err.find("qenads-cli: Zone.Identifier nicht entfernt: " + t.tree + "/" + shown
+                 + "/f: user.Zone.Identifier: Ein Ordner auf dem Weg ist eine symbolische Verknüpfung, der "
+                   "nicht gefolgt wird: "
+                 + t.tree + "/" + shown + "\n"),
+        std::string::npos)
+        << err;
+}
+
+// CSV keeps a name's characters for the spreadsheet; a terminal that shows it gets them escaped.
+TEST_F(CliRun, CsvShownOnATerminalIsEscaped)
+{
+    const std::string name = "x\x1b]0;owned\x07";
+    TempTree::attribute(t.file(name), "user.s", "1");
+    EXPECT_NE(t.run({"--csv", t.tree}).out.find("/" + name + "\""), std::string::npos)
+        << "a file gets the name";
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        GTEST_SKIP() << "no pseudo terminals here";
+    const std::string slaveName = ptsname(master);
+    const int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);  // the terminal stays till it is read
+    ASSERT_GE(slave, 0);
+    EXPECT_EQ(clitest::waitForExit(clitest::startCli({"--csv", t.tree}, slaveName, t.base() + "/stderr")), 0);
+    close(slave);
+    std::string terminal;
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)  // EIO once it is read
+        terminal.append(buffer, static_cast<size_t>(n));
+    close(master);
+    EXPECT_EQ(terminal.find_first_of("\x1b\x07"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("/x#27]0;owned#7\""), std::string::npos) << terminal;
+}
+
 // Beyond the file-size limit (ulimit -f) the program is not ended by the signal: the extraction
 // fails with the reason and leaves no temporary file.
 TEST_F(CliRun, ExtractBeyondTheFileSizeLimitFailsAndLeavesNothing)

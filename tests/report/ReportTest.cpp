@@ -22,7 +22,8 @@ TEST(JsonText, EscapesWhatJsonNeedsAndEveryInvalidByte)
         {"plain", R"("plain")"},
         {"", R"("")"},
         {"a\"b\\c/", R"("a\"b\\c/")"},
-        {std::string("\x00\x01\n\x1f\x7f", 5), "\"\\u0000\\u0001\\u000a\\u001f\x7f\""},
+        {std::string("\x00\x01\n\x1f\x7f", 5), R"("\u0000\u0001\u000a\u001f\u007f")"},
+        {"\xc2\x80\xc2\x9b\xc2\xa0", "\"\\u0080\\u009b\xc2\xa0\""},  // C1 controls; U+00A0 is none
         {"\xc3\xbc \xe2\x82\xac \xf0\x9f\x98\x80", "\"\xc3\xbc \xe2\x82\xac \xf0\x9f\x98\x80\""},
         {"caf\xe9", R"("caf\udce9")"},
         {"\xc3", R"("\udcc3")"},  // cut short at the end
