@@ -129,14 +129,19 @@ std::vector<std::optional<FileOrigin>> originsOf(const Tmfs& store)
     return origins;
 }
 
-// Drops the entries whose origin has another zone or none, from the store and from `origins`.
+// Drops the entries whose origin has another zone or none, from the store and from `origins`;
+// the total size of the files then counts those that are listed.
 void keepZone(Tmfs& store, std::vector<std::optional<FileOrigin>>& origins, int64_t zone)
 {
     const auto other = [zone](const std::optional<FileOrigin>& o) { return !o || o->ZoneId != zone; };
     std::vector<int32_t> dropped;
-    for (size_t i = 0; i < origins.size(); ++i)
-        if (other(origins[i]))
-            dropped.push_back(static_cast<int32_t>(i));
+    for (size_t i = 0; i < origins.size(); ++i) {
+        if (!other(origins[i]))
+            continue;
+        dropped.push_back(static_cast<int32_t>(i));
+        if (const TFileObject& entry = store[static_cast<int>(i)]; !entry.IsFolder)
+            store.TotalSize -= entry.Size;
+    }
     store.DeleteIndexes(dropped);
     origins.erase(std::remove_if(origins.begin(), origins.end(), other), origins.end());
 }

@@ -107,14 +107,27 @@ TEST_F(CliOrigin, TextShowsTheOriginColumnOnlyWhenAsked)
     EXPECT_EQ(column[broken], "");
 }
 
+// The zone filter and the removal take Zone.Identifier in any case alike, and the summary's total
+// is that of the files listed.
 TEST_F(CliOrigin, ZoneKeepsTheEntriesOfThatZoneForOutputAndRemoval)
 {
+    const std::string lower = t.file("lower.msi", "0123456789");
+    TempTree::attribute(lower, "user.zone.identifier", browserZone);
+
     const RunResult internet = t.run({"--zone", "3", "--remove-zone-identifier", t.tree});
     EXPECT_EQ(internet.exitCode, 0) << internet.err;
-    ASSERT_EQ(internet.outLines().size(), 1u) << internet.out;
+    ASSERT_EQ(internet.outLines().size(), 2u) << internet.out;
     EXPECT_EQ(tabFields(internet.outLines()[0])[0], edge);
-    EXPECT_NE(internet.err.find("Einträge: 1,"), std::string::npos) << internet.err;
+    EXPECT_EQ(tabFields(internet.outLines()[1])[0], lower);
+    EXPECT_NE(
+        internet.err.find("Einträge: 2, durchsucht: 6 Dateien und 1 Ordner, Gesamtgröße der Dateien: 12 "
+                          "Bytes\n"),
+        std::string::npos)
+        << internet.err;
+    EXPECT_NE(internet.err.find("Zone.Identifier entfernt: 2, nicht entfernt: 0\n"), std::string::npos)
+        << internet.err;
     EXPECT_FALSE(TempTree::hasAttribute(edge, "user.Zone.Identifier"));
+    EXPECT_FALSE(TempTree::hasAttribute(lower, "user.zone.identifier"));
     EXPECT_TRUE(TempTree::hasAttribute(intranet, "user.Zone.Identifier")) << "another zone is left alone";
     EXPECT_TRUE(TempTree::hasAttribute(broken, "user.Zone.Identifier"));
 
