@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "cli/StreamLookup.h"
+#include "cli/TerminalText.h"
 #include "hexdump/DumpSource.h"
 #include "hexdump/HexLayout.h"
 #include "platform/FileSystem.h"
 #include "platform/Translation.h"
-#include "tools/qenTools.h"
 
 namespace cli {
 
@@ -19,8 +19,8 @@ namespace {
 
 std::string readProblem(const CliOptions& o, platform::ReadResult result)
 {
-    const std::string path = EscapeControlChars(o.dumpPath);
-    const std::string stream = o.streamName ? EscapeControlChars(*o.streamName) : std::string();
+    const std::string& path = o.dumpPath;
+    const std::string stream = o.streamName.value_or(std::string());
     if (result == platform::ReadResult::InUse)
         return o.streamName
                    ? formatted("Stream %1 von %2: wird von einem anderen Programm verwendet und kann nicht "
@@ -49,7 +49,7 @@ int runDump(const CliOptions& options, std::ostream& out, std::ostream& err)
         const std::optional<TStreamRecord> stream =
             findStream(options.dumpPath, *options.streamName, options.sidecars, problem);
         if (!stream) {
-            err << "qenads-cli: " << problem << '\n';
+            err << "qenads-cli: " << problem << lineEnd;
             return 2;
         }
         streamPlatformName = stream->PlatformName;
@@ -58,7 +58,7 @@ int runDump(const CliOptions& options, std::ostream& out, std::ostream& err)
     const platform::ReadResult result =
         hexdump::readDumpBytes(options.dumpPath, streamPlatformName, data, dumpLimit);
     if (!platform::readSucceeded(result)) {
-        err << "qenads-cli: " << readProblem(options, result) << '\n';
+        err << "qenads-cli: " << readProblem(options, result) << lineEnd;
         return 2;
     }
 
@@ -71,7 +71,7 @@ int runDump(const CliOptions& options, std::ostream& out, std::ostream& err)
                          {shown, groupedNumber(static_cast<int64_t>(dumpLimit))});
     else
         err << formatted("%1 Bytes", {shown});
-    err << '\n';
+    err << lineEnd;
     return 0;
 }
 

@@ -1,32 +1,23 @@
 #include "cli/EntryFormat.h"
 
+#include "cli/TerminalText.h"
 #include "engine/DateValue.h"
-#include "engine/ads.h"
 #include "platform/Translation.h"
-#include "tools/qenTools.h"
 
 namespace cli {
 
 using platform::formatted;
 using platform::translated;
 
-std::string entryLine(TFileObject& entry)
+namespace {
+
+// The entry's own texts are the German ones the window shows; English readers get their date
+// order and digit grouping.
+std::string dateText(const TFileObject& entry, bool english)
 {
-    entry.MakeDisplayTexts();
-    std::string line = EscapeControlChars(entry.FileName);
-    // The entry's own texts are the German ones the window shows; English readers get their
-    // date order and digit grouping.
-    const bool english = platform::textLanguage() == platform::UserLanguage::English;
-    const std::string date = english ? FormatIsoDateText(entry.Date) : std::string(entry.DateText.view());
-    const std::string size =
-        english ? platform::groupedNumber(entry.Size) : std::string(entry.SizeText.view());
-    for (std::string_view field : {std::string_view(date), std::string_view(size), entry.AttrText.view()}) {
-        line += '\t';
-        line += field;
-    }
-    line += '\t';
-    line += entry.StreamsText();
-    return line;
+    if (!IsKnownDate(entry.Date))
+        return translated("unbekannt");
+    return english ? FormatIsoDateText(entry.Date) : std::string(entry.DateText.view());
 }
 
 std::string originColumn(const FileOrigin* origin)
@@ -42,10 +33,23 @@ std::string originColumn(const FileOrigin* origin)
                          : formatted("Zone %1 (%2)", {zone, translated(name)}));
     }
     if (!origin->HostUrl.empty())
-        add(formatted("Quelle: %1", {EscapeControlChars(origin->HostUrl)}));
+        add(formatted("Quelle: %1", {origin->HostUrl}));
     if (!origin->ReferrerUrl.empty())
-        add(formatted("Verweis: %1", {EscapeControlChars(origin->ReferrerUrl)}));
+        add(formatted("Verweis: %1", {origin->ReferrerUrl}));
     return text;
+}
+
+}  // namespace
+
+void writeEntryLine(std::ostream& out, TFileObject& entry, bool withOrigin, const FileOrigin* origin)
+{
+    entry.MakeDisplayTexts();
+    const bool english = platform::textLanguage() == platform::UserLanguage::English;
+    out << entry.FileName << fieldBreak << dateText(entry, english) << fieldBreak
+        << (english ? platform::groupedNumber(entry.Size) : entry.SizeText.str()) << fieldBreak
+        << entry.AttrText.view() << fieldBreak << entry.StreamsText();
+    if (withOrigin)
+        out << fieldBreak << originColumn(origin);
 }
 
 }  // namespace cli

@@ -1,12 +1,12 @@
 #include "cli/ExtractCommand.h"
 
 #include "cli/StreamLookup.h"
+#include "cli/TerminalText.h"
 #include "engine/StreamActions.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 #include "platform/NamedStream.h"
 #include "platform/Translation.h"
-#include "tools/qenTools.h"
 
 namespace cli {
 
@@ -46,34 +46,32 @@ int runExtract(const CliOptions& options, std::ostream& out, std::ostream& err)
     const std::optional<TStreamRecord> found =
         findStream(options.extractPath, *options.streamName, options.sidecars, problem);
     if (!found) {
-        err << "qenads-cli: " << problem << '\n';
+        err << "qenads-cli: " << problem << lineEnd;
         return 2;
     }
     const platform::ObjectBeneath object(platform::withoutTrailingSeparator(options.extractPath));
-    const std::string stream = EscapeControlChars(*options.streamName);
-    const std::string path = EscapeControlChars(options.extractPath);
+    const std::string& stream = *options.streamName;
+    const std::string& path = options.extractPath;
     std::string error;
     if (*options.outputPath == "-") {
         int64_t written = 0;
         if (!writeToOutput(object, *found, out, written, error)) {
             err << "qenads-cli: "
                 << formatted("Stream %1 von %2 nicht vollständig ausgegeben: %3", {stream, path, error})
-                << '\n';
+                << lineEnd;
             return 2;
         }
-        err << formatted("%1 Bytes", {groupedNumber(written)}) << '\n';
+        err << formatted("%1 Bytes", {groupedNumber(written)}) << lineEnd;
         return 0;
     }
     if (!SaveStream(object, found->PlatformName, *options.outputPath, options.overwrite, error)) {
         err << "qenads-cli: "
             << formatted("Stream %1 von %2 nicht gespeichert in %3: %4",
-                         {stream, path, EscapeControlChars(*options.outputPath), error})
-            << '\n';
+                         {stream, path, *options.outputPath, error})
+            << lineEnd;
         return 2;
     }
-    err << formatted("Stream %1 von %2 gespeichert in %3",
-                     {stream, path, EscapeControlChars(*options.outputPath)})
-        << '\n';
+    err << formatted("Stream %1 von %2 gespeichert in %3", {stream, path, *options.outputPath}) << lineEnd;
     return 0;
 }
 

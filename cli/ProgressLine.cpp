@@ -1,9 +1,8 @@
 #include "cli/ProgressLine.h"
 
-#include "engine/ads.h"
+#include "cli/TerminalText.h"
 #include "platform/Text.h"
 #include "platform/Translation.h"
-#include "tools/qenTools.h"
 
 namespace cli {
 
@@ -66,19 +65,20 @@ void ProgressLine::folderWalked(std::string_view currentFolder)
     shownOnce_ = true;
 
     std::string line = formatted("Ordner: %1", {groupedNumber(folders_)}) + "  ";
-    line += shortenMiddle(EscapeControlChars(std::string(currentFolder)), lineWidth - charCount(line));
+    // Escaped before it is measured: an escape takes more columns than the character it stands for.
+    line += shortenMiddle(escapedForTerminal(currentFolder), lineWidth - charCount(line));
     const size_t width = charCount(line);
     if (width < shownWidth_)
         line.append(shownWidth_ - width, ' ');
     shownWidth_ = width;
-    err_ << '\r' << line << std::flush;
+    err_ << lineStart << line << std::flush;
 }
 
 void ProgressLine::erase()
 {
     if (shownWidth_ == 0)
         return;
-    err_ << '\r' << std::string(shownWidth_, ' ') << '\r' << std::flush;
+    err_ << lineStart << std::string(shownWidth_, ' ') << lineStart << std::flush;
     shownWidth_ = 0;
 }
 

@@ -1,7 +1,8 @@
 // The progress line on a terminal's standard error during a scan: folders walked so far and the
 // folder being listed, rewritten in place with "\r" at most about ten times a second (the clock
 // is checked on each report, which is cheap next to listing a folder) and blanked out at the
-// end. Blanks are used instead of terminal escape codes so that any console clears it.
+// end. Blanks are used instead of terminal escape codes so that any console clears it. Standard
+// error is a TerminalStream: the carriage returns are its layout.
 #pragma once
 
 #include <chrono>

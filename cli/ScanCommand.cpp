@@ -8,6 +8,7 @@
 
 #include "cli/EntryFormat.h"
 #include "cli/ProgressLine.h"
+#include "cli/TerminalText.h"
 #include "engine/FileOrigin.h"
 #include "engine/FolderCheck.h"
 #include "engine/ZoneIdentifier.h"
@@ -117,15 +118,12 @@ RemovalCounts removeZoneIdentifiers(const Tmfs& store, std::ostream& err)
         switch (RemoveZoneIdentifier(entry, error)) {
             case ZoneRemoval::Removed:
                 ++counts.removed;
-                err << formatted("Zone.Identifier entfernt: %1", {EscapeControlChars(entry.FileName)})
-                    << '\n';
+                err << formatted("Zone.Identifier entfernt: %1", {entry.FileName}) << lineEnd;
                 break;
             case ZoneRemoval::Failed:
                 ++counts.failed;
-                err << prefix
-                    << formatted("Zone.Identifier nicht entfernt: %1: %2",
-                                 {EscapeControlChars(entry.FileName), error})
-                    << '\n';
+                err << prefix << formatted("Zone.Identifier nicht entfernt: %1: %2", {entry.FileName, error})
+                    << lineEnd;
                 break;
             case ZoneRemoval::NotPresent:
                 break;
@@ -144,14 +142,19 @@ std::vector<std::optional<FileOrigin>> originsOf(const Tmfs& store)
     return origins;
 }
 
-// Drops the entries whose origin has another zone or none, from the store and from `origins`.
+// Drops the entries whose origin has another zone or none, from the store and from `origins`;
+// the total size of the files then counts those that are listed.
 void keepZone(Tmfs& store, std::vector<std::optional<FileOrigin>>& origins, int64_t zone)
 {
     const auto other = [zone](const std::optional<FileOrigin>& o) { return !o || o->ZoneId != zone; };
     std::vector<int32_t> dropped;
-    for (size_t i = 0; i < origins.size(); ++i)
-        if (other(origins[i]))
-            dropped.push_back(static_cast<int32_t>(i));
+    for (size_t i = 0; i < origins.size(); ++i) {
+        if (!other(origins[i]))
+            continue;
+        dropped.push_back(static_cast<int32_t>(i));
+        if (const TFileObject& entry = store[static_cast<int>(i)]; !entry.IsFolder)
+            store.TotalSize -= entry.Size;
+    }
     store.DeleteIndexes(dropped);
     origins.erase(std::remove_if(origins.begin(), origins.end(), other), origins.end());
 }
@@ -160,18 +163,19 @@ void printEntries(Tmfs& store, const std::vector<std::optional<FileOrigin>>& ori
                   const CliOptions& options, std::ostream& out)
 {
     if (options.csv)
-        out << report::csvStart();
+        out << report::csvStart() << csvRowEnd;
     for (int i = 0; i < store.Count(); ++i) {
         const size_t index = static_cast<size_t>(i);
         const FileOrigin* origin = index < origins.size() && origins[index] ? &*origins[index] : nullptr;
-        if (options.json)
-            out << report::entryJson(store[i], origin) << '\n';
-        else if (options.csv)
-            out << report::entryCsvRows(store[i], origin);
-        else if (options.showOrigin)
-            out << entryLine(store[i]) << '\t' << originColumn(origin) << '\n';
-        else
-            out << entryLine(store[i]) << '\n';
+        if (options.json) {
+            out << report::entryJson(store[i], origin) << lineEnd;
+        } else if (options.csv) {
+            for (const std::string& row : report::entryCsvRows(store[i], origin))
+                out << row << csvRowEnd;
+        } else {
+            writeEntryLine(out, store[i], options.showOrigin, origin);
+            out << lineEnd;
+        }
     }
     out.flush();
 }
@@ -182,9 +186,8 @@ void printIncompleteLists(const Tmfs& store, std::ostream& err)
 {
     for (const std::string& path : store.IncompleteListPaths)
         err << prefix
-            << formatted("Nicht alle Streams lesbar (mehr Attribute, als sich auflisten lassen): %1",
-                         {EscapeControlChars(path)})
-            << '\n';
+            << formatted("Nicht alle Streams lesbar (mehr Attribute, als sich auflisten lassen): %1", {path})
+            << lineEnd;
 }
 
 void printSummary(const Tmfs& store, const RemovalCounts* removal, std::ostream& err)
@@ -192,16 +195,16 @@ void printSummary(const Tmfs& store, const RemovalCounts* removal, std::ostream&
     err << formatted("Einträge: %1, durchsucht: %2 Dateien und %3 Ordner, Gesamtgröße der Dateien: %4 Bytes",
                      {groupedNumber(store.Count()), groupedNumber(store.FileCount),
                       groupedNumber(store.FolderCount), groupedNumber(store.TotalSize)})
-        << '\n';
+        << lineEnd;
     if (store.FailedFolders > 0)
-        err << formatted("Nicht lesbare Ordner: %1", {groupedNumber(store.FailedFolders)}) << '\n';
+        err << formatted("Nicht lesbare Ordner: %1", {groupedNumber(store.FailedFolders)}) << lineEnd;
     if (store.IncompleteLists > 0)
         err << formatted("Nicht vollständig lesbare Einträge: %1", {groupedNumber(store.IncompleteLists)})
-            << '\n';
+            << lineEnd;
     if (removal) {
         err << formatted("Zone.Identifier entfernt: %1, nicht entfernt: %2",
                          {groupedNumber(removal->removed), groupedNumber(removal->failed)})
-            << '\n';
+            << lineEnd;
     }
 }
 
@@ -220,7 +223,7 @@ int runScan(const CliOptions& options, std::ostream& out, std::ostream& err, boo
             folders.push_back(folder);
         } else {
             for (const std::string& line : problem)
-                err << prefix << EscapeControlChars(line) << '\n';
+                err << prefix << line << lineEnd;
             hadError = true;
         }
     }
@@ -259,11 +262,11 @@ int runScan(const CliOptions& options, std::ostream& out, std::ostream& err, boo
     }
 
     if (store.Count() == 0)
-        err << translated("Keine Treffer") << '\n';
+        err << translated("Keine Treffer") << lineEnd;
     printIncompleteLists(store, err);
     printSummary(store, removing ? &removal : nullptr, err);
     if (interrupted) {
-        err << translated("Abgebrochen: die Ergebnisse sind unvollständig.") << '\n';
+        err << translated("Abgebrochen: die Ergebnisse sind unvollständig.") << lineEnd;
         return exitInterrupted;
     }
     if (hadError)

@@ -53,16 +53,15 @@ std::optional<TStreamRecord> findStream(const std::string& path, const std::stri
         return named.front();
     if (named.empty()) {
         problem = !platform::directoryExists(path) && !platform::fileExists(path)
-                      ? formatted("Nicht gefunden: %1", {EscapeControlChars(path)})
-                      : formatted("Stream %1 von %2 nicht gefunden oder nicht lesbar",
-                                  {EscapeControlChars(name), EscapeControlChars(path)});
+                      ? formatted("Nicht gefunden: %1", {path})
+                      : formatted("Stream %1 von %2 nicht gefunden oder nicht lesbar", {name, path});
         return std::nullopt;
     }
     std::string names;
     for (size_t i = 0; i < named.size(); ++i)
-        names += (i > 0 ? ", " : "") + EscapeControlChars(named[i].PlatformName);
+        names += (i > 0 ? ", " : "") + named[i].PlatformName;
     problem = formatted("Stream %1 gibt es bei %2 mehrfach: %3 (--stream mit einem dieser Namen wählt einen)",
-                        {EscapeControlChars(name), EscapeControlChars(path), names});
+                        {name, path, names});
     return std::nullopt;
 }
 

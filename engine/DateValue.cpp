@@ -34,19 +34,28 @@ constexpr double SecondsPerDay = 86400.0;
 
 }  // namespace
 
-double EncodeDateValue(const platform::DosDateTime& local)
+bool IsKnownDate(double value) { return value > -693594.0 && value < 2958466.0; }
+
+double EncodeDateValue(const platform::LocalDateTime& local)
 {
     const long days =
         daysFromCivil(local.year, static_cast<unsigned>(local.month), static_cast<unsigned>(local.day))
         - DateValueEpoch;
-    const double seconds = local.hour * 3600.0 + local.minute * 60.0 + local.second;
-    return static_cast<double>(days) + seconds / SecondsPerDay;
+    const double timeOfDay = (local.hour * 3600.0 + local.minute * 60.0 + local.second) / SecondsPerDay;
+    // Days before the epoch count backwards while their time of day still counts forwards.
+    return days < 0 ? static_cast<double>(days) - timeOfDay : static_cast<double>(days) + timeOfDay;
 }
 
-bool DecodeDateValue(double value, platform::DosDateTime& local)
+double DateInTimeOrder(double value)
+{
+    const double day = std::trunc(value);
+    return value < 0 ? day + (day - value) : value;
+}
+
+bool DecodeDateValue(double value, platform::LocalDateTime& local)
 {
     // Days before the epoch count backwards while their time of day still counts forwards.
-    if (!(value > -693594.0 && value < 2958466.0))
+    if (!IsKnownDate(value))
         return false;
     double dayPart = std::trunc(value);
     double fraction = std::fabs(value - dayPart);
@@ -58,12 +67,12 @@ bool DecodeDateValue(double value, platform::DosDateTime& local)
     long y;
     unsigned m, d;
     civilFromDays(static_cast<long>(dayPart) + DateValueEpoch, y, m, d);
-    local = platform::DosDateTime{static_cast<int>(y),
-                                  static_cast<int>(m),
-                                  static_cast<int>(d),
-                                  static_cast<int>(seconds / 3600),
-                                  static_cast<int>(seconds / 60 % 60),
-                                  static_cast<int>(seconds % 60)};
+    local = platform::LocalDateTime{static_cast<int>(y),
+                                    static_cast<int>(m),
+                                    static_cast<int>(d),
+                                    static_cast<int>(seconds / 3600),
+                                    static_cast<int>(seconds / 60 % 60),
+                                    static_cast<int>(seconds % 60)};
     return true;
 }
 
@@ -72,7 +81,7 @@ namespace {
 // The date in one of the two orders, or empty outside the range.
 std::string dateText(double value, bool yearFirst)
 {
-    platform::DosDateTime t;
+    platform::LocalDateTime t;
     if (!DecodeDateValue(value, t))
         return {};
     char text[32];

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "engine/DateValue.h"
 #include "engine/TextCompare.h"
 #include "engine/mfsADS.h"
 #include "platform/Memory.h"
@@ -140,8 +141,12 @@ void sortEntries(std::vector<std::unique_ptr<TFileObject>>& entries, unsigned co
         case 0:
             return sortByText(entries, ascending, false);
         case 1:
-            return sortWith(
-                [&](const TFileObject& a, const TFileObject& b) { return threeWay(a.Date, b.Date); });
+            // A date that is not known is no number: it sorts before every known date.
+            return sortWith([&](const TFileObject& a, const TFileObject& b) {
+                const bool knownA = IsKnownDate(a.Date), knownB = IsKnownDate(b.Date);
+                return knownA && knownB ? threeWay(DateInTimeOrder(a.Date), DateInTimeOrder(b.Date))
+                                        : threeWay(knownA, knownB);
+            });
         case 2:
             return sortWith(
                 [&](const TFileObject& a, const TFileObject& b) { return threeWay(a.Size, b.Size); });

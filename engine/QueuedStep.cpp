@@ -36,8 +36,8 @@ void QueuedStep::clear()
     step.kind = WalkStep::Kind::Entries;
     step.folder.reset();
     step.entries.clear();
+    step.order.clear();
     step.reported.clear();
-    step.endsListing = false;
     step.failedFolders.clear();
 }
 
@@ -58,6 +58,25 @@ bool QueuedStep::claimFromBack(uint32_t most, uint32_t& begin, uint32_t& end)
         begin = end - front > most ? end - most : front;
     } while (!unclaimed_.compare_exchange_weak(range, packRange(frontOf(range), begin)));
     return true;
+}
+
+bool QueuedStep::claimFromFront(uint32_t& index)
+{
+    uint64_t range = unclaimed_.load();
+    do {
+        index = frontOf(range);
+        if (index >= backOf(range))
+            return false;
+    } while (!unclaimed_.compare_exchange_weak(range, packRange(index + 1, backOf(range))));
+    return true;
+}
+
+bool QueuedStep::checkPending(uint32_t index) const
+{
+    const uint64_t range = unclaimed_.load(std::memory_order_relaxed);
+    const uint8_t state = slots_[index].state.load(std::memory_order_relaxed);
+    return state == Slot::Checking
+           || (state == Slot::Open && frontOf(range) <= index && index < backOf(range));
 }
 
 void QueuedStep::check(uint32_t index, TEntryChecker& checker)
@@ -82,11 +101,6 @@ void QueuedStep::check(uint32_t index, TEntryChecker& checker)
 
 QueuedStep::WalkerClaim QueuedStep::claimForWalker(uint32_t index)
 {
-    uint64_t range = unclaimed_.load();
-    while (frontOf(range) <= index && index < backOf(range)) {
-        if (unclaimed_.compare_exchange_weak(range, packRange(index + 1, backOf(range))))
-            return WalkerClaim::Unchecked;
-    }
     Slot& slot = slots_[index];
     uint8_t state = Slot::Open;
     if (slot.state.compare_exchange_strong(state, Slot::Walkers))

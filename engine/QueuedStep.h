@@ -1,11 +1,13 @@
 // A step of the walk read ahead of the walker, and how the walker and the workers share out the
 // checks of its entries without a lock.
 //
-// The entries nobody has claimed are a range [front, back) in one atomic word: the walker claims
-// from the front as it reports them, workers claim blocks from the back, so the two meet only at
-// the end. An entry of a worker's block has a state of its own: the worker checks it unless the
-// walker comes to it first, and a check that keeps the worker long (it may have lost its
-// processor) the walker takes over and makes itself. Whoever moves an entry's state to Checking
+// The entries nobody has claimed are a range [front, back) in one atomic word, in the order the
+// file system listed them: workers claim blocks from the back, the walker checks from the front
+// (WalkAhead), so the two meet only at the end. The walker reports the entries by name, though: an
+// entry has a state of its own, by which the walker takes one it comes to, wherever it is; whoever
+// claims it later leaves it. A worker checks an entry of its block unless the walker comes to it
+// first, and a check that keeps the worker long (it may have lost its processor) the walker takes
+// over and makes itself. Whoever moves an entry's state to Checking
 // or Walkers owns its check; the result a worker leaves is the walker's once the state reads
 // Checked.
 #pragma once
@@ -47,7 +49,12 @@ public:
 
     // By a worker: up to `most` entries from the back, [begin, end); false when none are left.
     bool claimFromBack(uint32_t most, uint32_t& begin, uint32_t& end);
-    // By a worker, for each entry of its block: checks it unless the walker claimed it meanwhile.
+    // By the walker: the entry at the front; false when none is left.
+    bool claimFromFront(uint32_t& index);
+    // Whether the entry's check is still to come: nobody has claimed it from either end, or a
+    // worker is at it. A hint, as workers claim and check meanwhile.
+    bool checkPending(uint32_t index) const;
+    // For each entry claimed from either end: checks it unless the walker took it meanwhile.
     void check(uint32_t index, TEntryChecker& checker);
 
     enum class WalkerClaim {
@@ -55,8 +62,7 @@ public:
         TakenOver,  // a worker is still at it: the walker checks a copy (the worker may read into it)
         Checked,  // a worker's result waits (takeResult)
     };
-    // By the walker, for each entry it reports, in step order: the entries before it that nobody
-    // claimed are given up (the walker is past them).
+    // By the walker, for each entry it reports, in the step's order (by name).
     WalkerClaim claimForWalker(uint32_t index);
     // By the walker, for an entry claimForWalker found Checked. Rethrows what the check threw.
     std::unique_ptr<TCheckedEntry> takeResult(uint32_t index);

@@ -8,15 +8,28 @@
 #include "platform/NamedStream.h"
 #include "platform/Translation.h"
 
+namespace {
+
+// A copy gives nobody more than the stream has where it is: the user who saves it may read and
+// write it, group and others at most what they may do with what holds the stream (and the umask
+// takes its share), so the stream of a private file stays private.
+unsigned permissionsOfCopy(unsigned streamPermissions) { return 0600 | (streamPermissions & 0066); }
+
+}  // namespace
+
 bool SaveStream(const platform::ObjectBeneath& object, const std::string& platformName,
                 const std::string& target, bool replaceExisting, std::string& error)
 {
     try {
+        platform::StreamReader stream;
+        if (!stream.open(object, platformName, error))
+            return false;
         platform::AtomicFile file;
-        if (!file.create(target, replaceExisting, object.path(), error))
+        if (!file.create(target, replaceExisting, object.path(), permissionsOfCopy(stream.permissions()),
+                         error))
             return false;
         const auto write = [&](std::span<const unsigned char> bytes) { return file.write(bytes, error); };
-        return platform::copyNamedStream(object, platformName, write, error) && file.commit(error);
+        return stream.copyTo(write, error) && file.commit(error);
     } catch (const std::bad_alloc&) {
         error = platform::translated("Nicht genug Speicher");
         return false;

@@ -8,7 +8,9 @@
 
 // Copies the exact bytes of the stream `platformName` of the object to `target`, whole or not at
 // all: they are written to a temporary file beside the target, which takes the target's name
-// only once every byte is in it, so a failure leaves no half file. Never over the object itself;
+// only once every byte is in it, so a failure leaves no half file. The file gives group and others
+// no more than the object does (on POSIX: a private file's stream is saved as 0600, whatever the
+// umask would let others read). Never over the object itself;
 // an existing target only with `replaceExisting`. A stream that cannot be read whole (on Linux
 // one above 64 KiB) fails with the reason in `error`, as does an object that can only be reached
 // through a link below its start folder.

@@ -122,6 +122,7 @@ const platform::DirEntry& WalkAhead::settle(size_t index)
     walkersEntry_ = nullptr;
     if (!queued.hasChecks())
         return entry;
+    checkFromFront(queued, static_cast<uint32_t>(index));
     switch (queued.claimForWalker(static_cast<uint32_t>(index))) {
         case QueuedStep::WalkerClaim::Unchecked:
             return *(walkersEntry_ = &entry);
@@ -139,12 +140,27 @@ std::unique_ptr<TCheckedEntry> WalkAhead::takeChecked(size_t index)
     QueuedStep& queued = *current_;
     if (!queued.hasChecks())
         return nullptr;
-    if (const platform::DirEntry* entry = std::exchange(walkersEntry_, nullptr)) {
-        if (!walkerChecker_)
-            walkerChecker_ = options_.newChecker();
-        return walkerChecker_->Check(*queued.step.folder, *entry);
-    }
+    if (const platform::DirEntry* entry = std::exchange(walkersEntry_, nullptr))
+        return walkersChecker().Check(*queued.step.folder, *entry);
     return queued.takeResult(static_cast<uint32_t>(index));
+}
+
+// Before the walker takes an entry whose check is still to come, it checks up to a block from the
+// front of the listing, in the file system's order: the entries it reports later are then mostly
+// checked in that order too, and a worker at the entry meanwhile has time to finish. The block is
+// small enough that a Ctrl+C is seen soon.
+void WalkAhead::checkFromFront(QueuedStep& queued, uint32_t index)
+{
+    uint32_t front = 0;
+    for (uint32_t n = 0; n < CheckBlock && queued.checkPending(index) && queued.claimFromFront(front); ++n)
+        queued.check(front, walkersChecker());
+}
+
+TEntryChecker& WalkAhead::walkersChecker()
+{
+    if (!walkerChecker_)
+        walkerChecker_ = options_.newChecker();
+    return *walkerChecker_;
 }
 
 // Reads the next step on this thread; the lock is let go of meanwhile.

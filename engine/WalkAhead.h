@@ -1,9 +1,12 @@
 // A walk whose steps (WalkOrder) are read ahead, and whose entries are checked (the store's
 // stream query) on worker threads, while the walker takes the steps one by one on its own thread
-// and reports them: its events, counters and filters see the walk one thread would make.
+// and reports them: its events, counters and filters see the walk one thread would make. The
+// entries are reported by name but checked in the order the file system listed them, which the
+// kernel's caches serve quickest: the walker checks ahead from the front of a step's listing,
+// workers from its back.
 //
-// With one thread the walker reads each step when it needs it and checks each entry when its
-// event asks, as a plain walk does. With more, a worker is woken to read ahead as soon as the
+// With one thread the walker reads each step when it needs it and checks its entries when an
+// event asks for one, a block from the front of the listing at a time. With more, a worker is woken to read ahead as soon as the
 // walker has to read a step itself; workers check the steps read last first, far from the walker,
 // a folder's worth of entries at a time (two threads calling into one folder make the use count
 // of its open file move between their processors with every call); more of them wake when
@@ -12,8 +15,8 @@
 // has taken when the walker comes to it, the walker checks; one a worker is slow with (it may
 // have lost its processor), the walker takes over (QueuedStep: how the entries are claimed).
 //
-// Only a few steps are read ahead, so memory does not grow with the tree, and their buffers are
-// used again: memory allocated on one thread and freed on another makes the threads queue up for
+// Only a few steps are read ahead, each a folder's listing, so memory grows with the largest
+// folders, not with the tree, and their buffers are used again: memory allocated on one thread and freed on another makes the threads queue up for
 // the allocator's lock (glibc's arenas), which costs more than the work shared.
 #pragma once
 
@@ -51,7 +54,7 @@ public:
     // Entry `index` of the step next() gave last becomes the walker's, to look at before it does:
     // no other thread starts a check of it, one that is being made is waited for a little, and
     // taken over when it takes longer. The entry to use (a copy when taken over: an entry is used
-    // by one thread at a time). Entries in step order.
+    // by one thread at a time). Entries in the step's order.
     const platform::DirEntry& settle(size_t index);
     // The check of the entry settled last: made here, at the first take, when no other thread
     // made it. Rethrows what the check threw.
@@ -70,6 +73,8 @@ private:
     void wakeReader();
     void startWorker();
     void checkFromBack(QueuedStep& queued, TEntryChecker& checker);
+    void checkFromFront(QueuedStep& queued, uint32_t index);
+    TEntryChecker& walkersChecker();
     void nameUpcomingFolders(std::unique_lock<platform::Mutex>& lock);
     void readFolderAhead(std::unique_lock<platform::Mutex>& lock);
     bool takeReadAhead(const std::string& path, FolderReadAhead& folder);

@@ -1,9 +1,25 @@
 #include "engine/WalkOrder.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace {
+
+// The step's entries by name, byte by byte (for UTF-8 the order of the characters' code points);
+// `names` is a buffer of the caller's.
+void orderByName(WalkStep& step, std::vector<std::string_view>& names)
+{
+    const size_t count = step.entries.size();
+    names.resize(count);
+    step.order.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        names[i] = step.entries[i].name();
+        step.order[i] = static_cast<uint32_t>(i);
+    }
+    std::sort(step.order.begin(), step.order.end(),
+              [&](uint32_t a, uint32_t b) { return names[a] < names[b]; });
+}
 
 // Folders kept open at once by a walk. Deeper levels close the folders farthest up and reopen
 // them, relative to the start folder, when the walk comes back to them with subfolders left.
@@ -47,7 +63,7 @@ bool WalkOrder::advance(WalkStep& step)
     while (!frames_.empty()) {
         Frame& top = frames_.back();
         if (!top.listed) {
-            listSome(top, step);
+            list(top, step);
             return true;
         }
         if (top.next >= top.subfolders.size()) {
@@ -112,37 +128,30 @@ void WalkOrder::upcoming(size_t count, std::vector<UpcomingFolder>& out)
     }
 }
 
-// The next part of the top folder's listing.
-void WalkOrder::listSome(Frame& frame, WalkStep& step)
+// The top folder's listing, read whole and put in order: the whole of it is needed for its first
+// entry. Memory grows with the folder, not the tree.
+void WalkOrder::list(Frame& frame, WalkStep& step)
 {
-    if (!listingPath_)
-        listingPath_ = std::make_shared<const std::string>(path_);
     step.kind = WalkStep::Kind::Entries;
-    step.folder = listingPath_;
+    step.folder = std::make_shared<const std::string>(path_);
+    bool any = haveReadAhead_;
     if (haveReadAhead_) {
         std::swap(step.entries, readAhead_);
         haveReadAhead_ = false;
-    } else if (!platform::Directory::nextBatch(frame.dir, step.entries)) {
-        endListing(frame, step);  // nothing in it at all
-        return;
+    } else {
+        any = platform::Directory::nextBatch(frame.dir, step.entries);
     }
+    if (any)
+        while (platform::Directory::appendBatch(frame.dir, step.entries)) {}
+    orderByName(step, names_);
     step.reported.resize(step.entries.size());
-    for (size_t i = 0; i < step.entries.size(); ++i) {
+    for (const uint32_t i : step.order) {
         const platform::DirEntry& entry = step.entries[i];
         step.reported[i] = doHidden_ || !entry.isHidden();
         if (step.reported[i] && recurse_ && entry.isDirectory() && !entry.isDotOrDotDot())
             frame.subfolders.emplace_back(entry.name());
     }
-    haveReadAhead_ = platform::Directory::nextBatch(frame.dir, readAhead_);
-    if (!haveReadAhead_)
-        endListing(frame, step);
-}
-
-void WalkOrder::endListing(Frame& frame, WalkStep& step)
-{
-    step.endsListing = true;
     frame.listed = true;
-    listingPath_.reset();
 }
 
 void WalkOrder::popFrame()

@@ -1,13 +1,16 @@
-// The order of a folder walk as steps: a folder's entries are listed whole before its first
-// subfolder is entered, subfolders are entered in listing order, links are never entered. A step
-// is a part of one folder's listing (the last part says so) or folders that could not be opened.
-// The walker reports the steps in this order; reading them is independent of reporting them, so
-// that it may run ahead (WalkAhead).
+// The order of a folder walk as steps: a folder's entries are listed whole and reported in the
+// order of their names (byte by byte) before its first subfolder is entered, subfolders are
+// entered in that order, links are never entered. The order is thus the same on every file
+// system, where Linux ones list a folder in the order of their hashes. A step is one folder's
+// listing or folders that could not be opened. The walker reports the steps in this order;
+// reading them is independent of reporting them, so that it may run ahead (WalkAhead).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -15,12 +18,15 @@
 struct WalkStep {
     enum class Kind { Entries, FoldersFailed };
     Kind kind = Kind::Entries;
-    // Entries: the listed folder's path, ending in the separator, and a part of its listing.
+    // Entries: the listed folder's path, ending in the separator, and its listing, in the file
+    // system's order: looking the entries up in that order is what the kernel's caches are quickest
+    // at (up to twice as quick as in the order of the names).
     std::shared_ptr<const std::string> folder;
     platform::DirBatch entries;
+    // The indexes of the entries in the order they are reported: by name.
+    std::vector<uint32_t> order;
     // Per entry: the walk reports it (hidden entries are left out unless asked for).
     std::vector<bool> reported;
-    bool endsListing = false;
     // FoldersFailed: the paths of folders that could not be opened.
     std::vector<std::string> failedFolders;
 };
@@ -62,8 +68,7 @@ public:
 private:
     struct Frame;
     std::shared_ptr<platform::Directory> openChild(Frame& frame, const std::string& name, bool named);
-    void listSome(Frame& frame, WalkStep& step);
-    void endListing(Frame& frame, WalkStep& step);
+    void list(Frame& frame, WalkStep& step);
     void popFrame();
     bool reopenTop();
 
@@ -75,9 +80,9 @@ private:
     // The path of the folder on top of frames_, ending in the separator: one buffer for the whole
     // walk, so that a deep tree costs its depth in memory, not its depth times its path length.
     std::string path_;
-    // Of the folder being listed (always the top one): its path for its steps, and the part of
-    // its listing read ahead, so that its last part is known to be the last.
-    std::shared_ptr<const std::string> listingPath_;
+    // The first part of the listing of the folder entered last, when another thread read it;
+    // otherwise a spare buffer for that thread's next one.
     platform::DirBatch readAhead_;
     bool haveReadAhead_ = false;
+    std::vector<std::string_view> names_;  // of the listing being put in order
 };

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/FileOrigin.h"
 #include "platform/NamedStream.h"
 
-bool IsZoneIdentifier(const TStreamRecord& stream) { return stream.RawName == ZoneIdentifierStream; }
+bool IsZoneIdentifier(const TStreamRecord& stream)
+{
+    return OriginMarkOf(stream) == OriginMark::ZoneIdentifier;
+}
 
 bool CarriesZoneIdentifier(const TFileObject& entry)
 {

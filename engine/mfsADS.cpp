@@ -258,6 +258,9 @@ bool SupportsStreams(const std::string& Path) { return platform::supportsNamedSt
 
 double FileTimeToLocalDate(platform::FileTime FileTime)
 {
-    platform::DosDateTime local;
-    return platform::fileTimeToLocalDos(FileTime, local) ? EncodeDateValue(local) : 0.0;
+    platform::LocalDateTime local;
+    if (!platform::fileTimeToLocal(FileTime, local))
+        return UnknownDate;
+    const double value = EncodeDateValue(local);
+    return IsKnownDate(value) ? value : UnknownDate;
 }

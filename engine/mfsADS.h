@@ -61,12 +61,12 @@ public:
     // (an entry that no scan made knows none: only its own name is then never followed).
     platform::ObjectBeneath Object() const;
 
-    double Date = 0;
+    double Date = 0;  // UnknownDate (DateValue.h) when the file's time is not known
     int64_t Size = 0;
     int32_t Attributes = 0;
     uint32_t StartFolderLength = 0;  // of FileName: the start folder of the scan that found it
     std::string FileName;  // a folder's ends with the separator
-    ShortText<16> DateText;
+    ShortText<16> DateText;  // empty for an unknown date
     ShortText<26> SizeText;  // made on first display
     ShortText<8> AttrText;  // made on first display
     int32_t ImageIndex = -1;  // 0: folder image
@@ -158,5 +158,6 @@ unsigned ScanThreads();
 
 // Whether the volume of `Path` can hold named streams.
 bool SupportsStreams(const std::string& Path);
-// A UTC file time as a local date value; 0 for times that DOS dates cannot hold.
+// A UTC file time as a local date value (seconds even, as DOS dates keep them); UnknownDate
+// (DateValue.h) for a time the platform cannot convert or a date value cannot show.
 double FileTimeToLocalDate(platform::FileTime FileTime);

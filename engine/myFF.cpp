@@ -15,7 +15,7 @@ constexpr double LatestDate = 73050.0;  // 31 December 2099 00:00
 platform::FileTime dateToFileTime(double value)
 {
     value = std::clamp(value, EarliestDate, LatestDate);
-    platform::DosDateTime local;
+    platform::LocalDateTime local;
     platform::FileTime time = 0;
     if (DecodeDateValue(value, local)) {
         local.second = local.second / 2 * 2;
@@ -26,7 +26,7 @@ platform::FileTime dateToFileTime(double value)
 
 double fileTimeToDate(platform::FileTime time)
 {
-    platform::DosDateTime local;
+    platform::LocalDateTime local;
     return platform::fileTimeToLocalDos(time, local) ? EncodeDateValue(local) : -1.0;
 }
 
@@ -191,7 +191,6 @@ void TMyFF::SearchFolder(const std::string& path)
         TMyFF& walker;
         ~Forget() { walker.walk_ = nullptr; }
     } forget{*this};
-    int32_t subfolders = 0;  // collected in the folder being listed
     // The start folder's step always counts (a start folder that cannot be opened is a failed
     // folder); after it a break ends the walk.
     for (const WalkStep* step = walk.next(); step; step = FindBreak ? nullptr : walk.next()) {
@@ -200,13 +199,8 @@ void TMyFF::SearchFolder(const std::string& path)
                 FolderFailed(failed);
             continue;
         }
-        subfolders += ReportEntries(*step);
-        if (step->endsListing) {
-            AllOrdner += subfolders;
-            subfolders = 0;
-        }
+        AllOrdner += ReportEntries(*step);
     }
-    AllOrdner += subfolders;  // of a listing that a break ended
 }
 
 void TMyFF::FolderFailed(std::string path)
@@ -221,7 +215,8 @@ int32_t TMyFF::ReportEntries(const WalkStep& step)
 {
     int32_t subfolders = 0;
     const std::string& path = *step.folder;
-    for (size_t i = 0; i < step.entries.size() && !FindBreak; ++i) {
+    for (size_t k = 0; k < step.order.size() && !FindBreak; ++k) {
+        const size_t i = step.order[k];
         if (!step.reported[i])
             continue;
         const platform::DirEntry& entry = walk_->settle(i);

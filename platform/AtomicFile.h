@@ -16,6 +16,9 @@ namespace platform {
 // AtomicFile checks again on the folder it holds.
 std::string targetRefusal(const std::string& target, const std::string& protectedObject);
 
+// The permissions of a new file that anyone may read, as programs make files: 0666 less the umask.
+inline constexpr unsigned EveryonesFile = 0666;
+
 class AtomicFile {
 public:
     AtomicFile();
@@ -30,9 +33,10 @@ public:
     // of its names), so the file a copy is made from cannot be lost to it; a link at the target
     // is replaced as a link, never followed. False, with the reason in `error`, when the target
     // may not be replaced, the folder does not exist or takes no new file, or the target names
-    // no file.
+    // no file. POSIX: the file is made with the permission bits `permissions`, less the umask;
+    // Windows: it takes the access its folder passes on.
     bool create(const std::string& target, bool replaceExisting, const std::string& protectedObject,
-                std::string& error);
+                unsigned permissions, std::string& error);
     bool write(std::span<const unsigned char> bytes, std::string& error);
     // Writes the file through to the disk and gives it the target's name, checking the target
     // again as `create` did.

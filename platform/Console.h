@@ -20,6 +20,8 @@ void useBinaryStdout();
 
 // Whether standard error goes to a terminal (progress lines are only shown there).
 bool stderrIsTerminal();
+// Whether standard output goes to a terminal.
+bool stdoutIsTerminal();
 
 // Calls `handler` once when the user presses Ctrl+C. The handler runs in a signal handler (POSIX)
 // or on a system thread (Windows): it may only set atomic flags.

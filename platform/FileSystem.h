@@ -139,26 +139,25 @@ private:
 #endif
 };
 
-// Entries of a listing read in one piece, in listing order, for a walk that hands them to other
+// Entries of a listing read in one piece or several, for a walk that hands them to other
 // threads: the entries stay valid, and their folder open, until the batch is cleared or read
-// into again. A batch keeps its buffers for the next read: a walk reuses a few of them.
+// into again. A batch keeps a buffer for the next read: a walk reuses a few of them.
 class DirBatch {
 public:
     size_t size() const { return entries_.size(); }
     const DirEntry& operator[](size_t i) const { return entries_[i]; }
     // Lets go of the entries and their folder.
-    void clear()
-    {
-        entries_.clear();
-        dir_.reset();
-    }
+    void clear();
 
 private:
     friend class Directory;
     std::shared_ptr<const Directory> dir_;
     std::vector<DirEntry> entries_;
 #ifndef _WIN32
-    std::unique_ptr<char[]> records_;  // one read of the listing, which the names point into
+    // The reads of the listing, which the names point into; the first recordsUsed_ of them hold
+    // the entries.
+    std::vector<std::unique_ptr<char[]>> records_;
+    size_t recordsUsed_ = 0;
 #endif
 };
 
@@ -180,6 +179,9 @@ public:
     // The next part of the listing instead, as much as one read of the file system gives;
     // false, with `batch` empty, where next() would be false. Not to be mixed with next().
     static bool nextBatch(const std::shared_ptr<Directory>& dir, DirBatch& batch);
+    // The same part added to the entries of this listing that `batch` holds; false, with `batch`
+    // as it was, at the end of the listing.
+    static bool appendBatch(const std::shared_ptr<Directory>& dir, DirBatch& batch);
 
 private:
     friend class DirEntry;

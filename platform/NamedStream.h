@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -52,11 +53,33 @@ ReadResult readNamedStream(const std::string& objectPath, const std::string& pla
 // into the error text).
 using ByteSink = std::function<bool(std::span<const unsigned char>)>;
 
-// Hands the whole of a named stream to `sink`, however large it is: on Windows in pieces, read
-// while no other program may write the stream; on POSIX in one piece, as an attribute is read.
-// False, with the reason in `error`, when the stream cannot be read whole (on POSIX one above
-// 64 KiB, the most the attribute interface can read) or the sink stops; the sink may then have
-// had a part of the bytes. The object is reached as deleteNamedStream reaches it.
+// A named stream opened to copy its bytes whole: the object reached as deleteNamedStream reaches
+// it. On Windows the stream is read in pieces while no other program may write it; on POSIX an
+// attribute is read in one piece when it is opened, a sidecar file in pieces.
+class StreamReader {
+public:
+    StreamReader();
+    ~StreamReader();
+    StreamReader(const StreamReader&) = delete;
+    StreamReader& operator=(const StreamReader&) = delete;
+
+    // False, with the reason in `error`, when the stream cannot be read whole (on POSIX one above
+    // 64 KiB, the most the attribute interface can read).
+    bool open(const ObjectBeneath& object, const std::string& platformName, std::string& error);
+    // Who may read the bytes where they are, as POSIX permission bits (07777): those of the object,
+    // or of the sidecar file that holds them. 0666 on Windows, where a file's access comes from its
+    // folder.
+    unsigned permissions() const;
+    // Hands the bytes to `sink`; false, with the reason in `error`, when a read fails or the sink
+    // stops, which may then have had a part of them.
+    bool copyTo(const ByteSink& sink, std::string& error);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Opens the stream and hands its bytes to `sink`, as StreamReader does.
 bool copyNamedStream(const ObjectBeneath& object, const std::string& platformName, const ByteSink& sink,
                      std::string& error);
 

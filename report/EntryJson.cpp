@@ -1,5 +1,6 @@
 #include "report/EntryJson.h"
 
+#include "engine/DateValue.h"
 #include "report/JsonText.h"
 
 namespace report {
@@ -49,7 +50,10 @@ std::string entryJson(TFileObject& entry, const FileOrigin* origin)
     json += ",\"isFolder\":";
     json += entry.IsFolder ? "true" : "false";
     json += ",\"date\":";
-    appendJsonString(json, entry.DateText.view());
+    if (IsKnownDate(entry.Date))
+        appendJsonString(json, entry.DateText.view());
+    else
+        json += "null";
     json += ",\"size\":" + std::to_string(entry.Size);
     json += ",\"attributes\":" + std::to_string(entry.Attributes);
     json += ",\"attrText\":";

@@ -10,7 +10,8 @@
 namespace report {
 
 // {"path":…,"isFolder":…,"date":…,"size":…,"attributes":…,"attrText":…,"streams":[{"name":…,
-// "rawName":…,"platformName":…,"size":…,"streamId":…,"type":…},…]} on one line, no line end. A
+// "rawName":…,"platformName":…,"size":…,"streamId":…,"type":…},…]} on one line, no line end. The
+// date is the list's text ("dd.mm.yyyy hh:mm"), null when the file's time is not known. A
 // stream size the platform cannot tell is null, with "sizeAbove":65536 beside it; an entry whose
 // streams could not all be listed has "streamsIncomplete":true after its streams. With an origin
 // also "origin":{"zoneId":…,"zone":…,"hostUrl":…,"referrerUrl":…} (null for what the marks do not

@@ -35,11 +35,16 @@ void appendJsonString(std::string& out, std::string_view bytes)
             out += '\\';
             out += static_cast<char>(b);
             ++i;
-        } else if (b < 0x20) {
+        } else if (b < 0x20 || b == 0x7F) {
             appendUnicodeEscape(out, b);
             ++i;
         } else if (const size_t length = validUtf8Length(bytes, i)) {
-            out.append(bytes.substr(i, length));
+            // A C1 control (U+0080..U+009F) as its escape too: a terminal showing the line acts on it.
+            if (char32_t codePoint = 0;
+                length == 2 && platform::decodeUtf8(bytes, i, codePoint) == 2 && codePoint <= 0x9F)
+                appendUnicodeEscape(out, codePoint);
+            else
+                out.append(bytes.substr(i, length));
             i += length;
         } else {
             appendUnicodeEscape(out, 0xDC00 + b);

@@ -72,7 +72,7 @@ AtomicFile::~AtomicFile()
 }
 
 bool AtomicFile::create(const std::string& target, bool replaceExisting, const std::string& protectedObject,
-                        std::string& error)
+                        unsigned permissions, std::string& error)
 {
     // A write beyond the user's file-size limit (ulimit -f) would kill the process with SIGXFSZ
     // and leave the temporary file behind. Ignored, the signal turns into a write that fails with
@@ -100,7 +100,8 @@ bool AtomicFile::create(const std::string& target, bool replaceExisting, const s
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[32];
         std::snprintf(name, sizeof name, ".qenads-%08x.tmp", static_cast<unsigned>(random()));
-        s.file = openat(s.folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        s.file = openat(s.folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        static_cast<mode_t>(permissions & 0777));
         if (s.file >= 0) {
             s.temporary = name;
             return true;

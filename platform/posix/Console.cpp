@@ -23,6 +23,7 @@ std::vector<std::string> commandLineArguments(int argc, char** argv)
 void useBinaryStdout() {}
 
 bool stderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool stdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 void onInterrupt(void (*handler)())
 {

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/posix/RelativeXattr.h"
@@ -53,9 +54,18 @@ void returnListingBuffer(std::unique_ptr<char[]> buffer)
 }
 constexpr FileTime UnixEpochTicks = 116444736000000000ULL;  // 1970-01-01 in FILETIME ticks
 
+constexpr FileTime TicksPerSecond = 10000000ULL;
+
+// A time the count cannot hold is not known, never one wrapped into another year.
 FileTime toFileTime(const struct timespec& t)
 {
-    return UnixEpochTicks + static_cast<FileTime>(t.tv_sec) * 10000000ULL
+    constexpr int64_t first = -static_cast<int64_t>(UnixEpochTicks / TicksPerSecond);  // 1601
+    constexpr int64_t last =
+        static_cast<int64_t>((std::numeric_limits<FileTime>::max() - UnixEpochTicks) / TicksPerSecond) - 1;
+    if (t.tv_sec < first || t.tv_sec > last)
+        return UnknownFileTime;
+    // Unsigned arithmetic wraps a time before 1970 into its place after 1601.
+    return UnixEpochTicks + static_cast<FileTime>(t.tv_sec) * TicksPerSecond
            + static_cast<FileTime>(t.tv_nsec) / 100;
 }
 
@@ -284,14 +294,21 @@ bool Directory::next(DirEntry& entry)
 bool Directory::nextBatch(const std::shared_ptr<Directory>& dir, DirBatch& batch)
 {
     batch.clear();
-    if (!batch.records_)
-        batch.records_.reset(new char[ListingBufferSize]);  // only what a read fills is ever touched
-    const long n = syscall(SYS_getdents64, dir->fd_, batch.records_.get(), ListingBufferSize);
+    return appendBatch(dir, batch);
+}
+
+bool Directory::appendBatch(const std::shared_ptr<Directory>& dir, DirBatch& batch)
+{
+    if (batch.recordsUsed_ == batch.records_.size())
+        batch.records_.emplace_back(new char[ListingBufferSize]);  // only what a read fills is touched
+    char* records = batch.records_[batch.recordsUsed_].get();
+    const long n = syscall(SYS_getdents64, dir->fd_, records, ListingBufferSize);
     if (n <= 0)
         return false;
+    ++batch.recordsUsed_;
     batch.dir_ = dir;
     for (long offset = 0; offset < n;) {
-        const auto* d = reinterpret_cast<const LinuxDirent64*>(batch.records_.get() + offset);
+        const auto* d = reinterpret_cast<const LinuxDirent64*>(records + offset);
         offset += d->d_reclen;
         DirEntry& entry = batch.entries_.emplace_back();
         entry.dir_ = dir.get();
@@ -299,6 +316,16 @@ bool Directory::nextBatch(const std::shared_ptr<Directory>& dir, DirBatch& batch
         entry.type_ = d->d_type;
     }
     return true;
+}
+
+void DirBatch::clear()
+{
+    entries_.clear();
+    dir_.reset();
+    recordsUsed_ = 0;
+    // One buffer stays for the next read; those of a large folder go.
+    if (records_.size() > 1)
+        records_.resize(1);
 }
 
 bool Directory::onFuse() const

@@ -8,24 +8,34 @@ constexpr FileTime UnixEpochTicks = 116444736000000000ULL;
 constexpr FileTime TicksPerSecond = 10000000ULL;
 }  // namespace
 
-bool fileTimeToLocalDos(FileTime time, DosDateTime& out)
+bool fileTimeToLocal(FileTime time, LocalDateTime& out)
 {
-    // Times before 1970 lie before every DOS date anyway.
-    if (time < UnixEpochTicks)
+    if (time == UnknownFileTime)
         return false;
-    const time_t seconds = static_cast<time_t>((time - UnixEpochTicks) / TicksPerSecond);
+    // Whole seconds towards the past, so that a time just before 1970 lies in 1969.
+    const int64_t seconds =
+        time >= UnixEpochTicks
+            ? static_cast<int64_t>((time - UnixEpochTicks) / TicksPerSecond)
+            : -static_cast<int64_t>((UnixEpochTicks - time + TicksPerSecond - 1) / TicksPerSecond);
+    const time_t since1970 = static_cast<time_t>(seconds);
     struct tm local;
-    if (!localtime_r(&seconds, &local))
+    if (!localtime_r(&since1970, &local))
         return false;
-    const int year = local.tm_year + 1900;
-    if (year < 1980 || year > 2107)
-        return false;
-    out =
-        DosDateTime{year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec / 2 * 2};
+    out = LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                        local.tm_hour,        local.tm_min,     local.tm_sec / 2 * 2};
     return true;
 }
 
-bool localDosToFileTime(const DosDateTime& local, FileTime& out)
+bool fileTimeToLocalDos(FileTime time, LocalDateTime& out)
+{
+    LocalDateTime local;
+    if (!fileTimeToLocal(time, local) || local.year < 1980 || local.year > 2107)
+        return false;
+    out = local;
+    return true;
+}
+
+bool localDosToFileTime(const LocalDateTime& local, FileTime& out)
 {
     if (local.year < 1980 || local.year > 2107 || local.month < 1 || local.month > 12 || local.day < 1
         || local.day > 31 || local.hour < 0 || local.hour > 23 || local.minute < 0 || local.minute > 59

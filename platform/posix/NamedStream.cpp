@@ -148,36 +148,24 @@ std::string notRegularReason(mode_t mode)
                          : translated("Ist keine gewöhnliche Datei");
 }
 
-bool copySidecar(const ObjectBeneath& object, const std::string& platformName, const ByteSink& sink,
-                 std::string& error)
+// The sidecar file, opened for reading in its folder reached as Beneath.h says, with its mode in
+// `st`; invalid, with the reason in `error`, when it is no regular file or cannot be opened.
+posix::Fd openSidecarBeneath(const ObjectBeneath& object, const std::string& platformName, struct stat& st,
+                             std::string& error)
 {
     const std::optional<posix::HoldingFolder> holder = posix::openHoldingFolder(object, error);
     if (!holder)
-        return false;
-    const posix::Fd file(openat(holder->folder.get(), sidecarName(platformName), SidecarReadFlags));
-    struct stat st;
+        return posix::Fd();
+    posix::Fd file(openat(holder->folder.get(), sidecarName(platformName), SidecarReadFlags));
     if (!file.valid() || fstat(file.get(), &st) != 0) {
         error = errno == ELOOP ? notRegularReason(S_IFLNK) : std::strerror(errno);
-        return false;
+        return posix::Fd();
     }
     if (!S_ISREG(st.st_mode)) {
         error = notRegularReason(st.st_mode);
-        return false;
+        return posix::Fd();
     }
-    unsigned char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = read(file.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        if (n == 0)
-            return true;
-        if (!sink(std::span<const unsigned char>(buffer, static_cast<size_t>(n))))
-            return false;
-    }
+    return file;
 }
 
 // Removes the sidecar file through its folder, opened once: only while the name still stands for
@@ -291,24 +279,67 @@ ReadResult readNamedStream(const std::string& objectPath, const std::string& pla
     return ReadResult::Truncated;
 }
 
-bool copyNamedStream(const ObjectBeneath& object, const std::string& platformName, const ByteSink& sink,
-                     std::string& error)
+struct StreamReader::State {
+    posix::Fd sidecar;  // the file that holds a sidecar stream's bytes
+    std::vector<unsigned char> value;  // an attribute's, read whole when it is opened
+    unsigned permissions = 0;
+};
+
+StreamReader::StreamReader() : state_(std::make_unique<State>()) {}
+StreamReader::~StreamReader() = default;
+
+bool StreamReader::open(const ObjectBeneath& object, const std::string& platformName, std::string& error)
 {
-    if (isSidecarPlatformName(platformName))
-        return copySidecar(object, platformName, sink, error);
+    State& s = *state_;
+    struct stat st {};
+    if (isSidecarPlatformName(platformName)) {
+        s.sidecar = openSidecarBeneath(object, platformName, st, error);
+        s.permissions = st.st_mode & 07777;
+        return s.sidecar.valid();
+    }
     ObjectHandle handle;
     if (!openForStreamAttribute(object, platformName, handle, error))
         return false;
-    std::vector<unsigned char> value;
-    if (!handle.readAttribute(platformName, value)) {
+    if (!handle.readAttribute(platformName, s.value)) {
         const int failure = errno;
         error = failure == E2BIG     ? translated(StreamTooLargeText)
                 : failure == ENODATA ? translated("Den Stream gibt es nicht mehr")
                                      : std::strerror(failure);
         return false;
     }
-    value.resize(posix::streamDataLength(platformName, value));
-    return sink(value);
+    s.value.resize(posix::streamDataLength(platformName, s.value));
+    s.permissions = handle.status().st_mode & 07777;
+    return true;
+}
+
+unsigned StreamReader::permissions() const { return state_->permissions; }
+
+bool StreamReader::copyTo(const ByteSink& sink, std::string& error)
+{
+    const State& s = *state_;
+    if (!s.sidecar.valid())
+        return sink(s.value);
+    unsigned char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = read(s.sidecar.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (!sink(std::span<const unsigned char>(buffer, static_cast<size_t>(n))))
+            return false;
+    }
+}
+
+bool copyNamedStream(const ObjectBeneath& object, const std::string& platformName, const ByteSink& sink,
+                     std::string& error)
+{
+    StreamReader stream;
+    return stream.open(object, platformName, error) && stream.copyTo(sink, error);
 }
 
 bool deleteNamedStream(const ObjectBeneath& object, const std::string& platformName, std::string& error)

@@ -76,7 +76,7 @@ AtomicFile::~AtomicFile()
 }
 
 bool AtomicFile::create(const std::string& target, bool replaceExisting, const std::string& protectedObject,
-                        std::string& error)
+                        unsigned, std::string& error)
 {
     State& s = *state_;
     s.target = win32::widePath(target);

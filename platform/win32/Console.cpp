@@ -48,6 +48,7 @@ void useBinaryStdout()
 }
 
 bool stderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+bool stdoutIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
 
 void onInterrupt(void (*handler)())
 {

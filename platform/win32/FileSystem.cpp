@@ -234,15 +234,28 @@ bool Directory::next(DirEntry& entry)
 
 bool Directory::nextBatch(const std::shared_ptr<Directory>& dir, DirBatch& batch)
 {
+    batch.clear();
+    return appendBatch(dir, batch);
+}
+
+bool Directory::appendBatch(const std::shared_ptr<Directory>& dir, DirBatch& batch)
+{
     // Each entry holds its own find data here: a batch is a run of next() calls.
     constexpr size_t BatchSize = 256;
-    batch.clear();
+    const size_t before = batch.entries_.size();
     DirEntry entry;
-    while (batch.entries_.size() < BatchSize && dir->next(entry))
+    while (batch.entries_.size() - before < BatchSize && dir->next(entry))
         batch.entries_.push_back(std::move(entry));
-    if (!batch.entries_.empty())
-        batch.dir_ = dir;
-    return !batch.entries_.empty();
+    if (batch.entries_.size() == before)
+        return false;
+    batch.dir_ = dir;
+    return true;
+}
+
+void DirBatch::clear()
+{
+    entries_.clear();
+    dir_.reset();
 }
 
 WorkingDirectoryGuard::WorkingDirectoryGuard() = default;

@@ -15,7 +15,7 @@ int daysInMonth(int year, int month)
 }
 
 // The DOS fields hold only these ranges; anything else would spill into the neighbouring bits.
-bool isValidDos(const DosDateTime& value)
+bool isValidDos(const LocalDateTime& value)
 {
     return value.year >= 1980 && value.year <= 2107 && value.month >= 1 && value.month <= 12 && value.day >= 1
            && value.day <= daysInMonth(value.year, value.month) && value.hour >= 0 && value.hour <= 23
@@ -24,7 +24,21 @@ bool isValidDos(const DosDateTime& value)
 
 }  // namespace
 
-bool fileTimeToLocalDos(FileTime time, DosDateTime& out)
+bool fileTimeToLocal(FileTime time, LocalDateTime& out)
+{
+    if (time == UnknownFileTime)
+        return false;
+    const FILETIME utc{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+    FILETIME local;
+    SYSTEMTIME clock;
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &clock))
+        return false;
+    out = LocalDateTime{clock.wYear, clock.wMonth,  clock.wDay,
+                        clock.wHour, clock.wMinute, clock.wSecond / 2 * 2};
+    return true;
+}
+
+bool fileTimeToLocalDos(FileTime time, LocalDateTime& out)
 {
     const FILETIME utc{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
     FILETIME local;
@@ -41,7 +55,7 @@ bool fileTimeToLocalDos(FileTime time, DosDateTime& out)
     return true;
 }
 
-bool localDosToFileTime(const DosDateTime& local, FileTime& out)
+bool localDosToFileTime(const LocalDateTime& local, FileTime& out)
 {
     if (!isValidDos(local))
         return false;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "platform/FileSystem.h"
 #include "platform/Translation.h"
@@ -149,30 +150,42 @@ ReadResult readNamedStream(const std::string& objectPath, const std::string& pla
     return readContent(streamPath(objectPath, platformName), out, limit);
 }
 
-bool copyNamedStream(const ObjectBeneath& object, const std::string& platformName, const ByteSink& sink,
-                     std::string& error)
+struct StreamReader::State {
+    std::optional<UniqueHandle> stream;
+};
+
+StreamReader::StreamReader() : state_(std::make_unique<State>()) {}
+StreamReader::~StreamReader() = default;
+
+bool StreamReader::open(const ObjectBeneath& object, const std::string& platformName, std::string& error)
 {
-    const std::string& objectPath = object.path();
     if (!namesNamedStream(platformName)) {
         error = systemMessage(ERROR_INVALID_NAME);
         return false;
     }
     // Others may read meanwhile, but nobody may write: the copy is of one state of the stream.
-    const UniqueHandle stream(CreateFileW(streamPath(objectPath, platformName).c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                                          nullptr));
-    if (!stream) {
-        error = systemMessage(GetLastError());
-        return false;
-    }
-    if (GetFileType(stream.get()) != FILE_TYPE_DISK) {
-        error = systemMessage(ERROR_INVALID_FUNCTION);
-        return false;
-    }
+    std::optional<UniqueHandle>& stream = state_->stream;
+    stream.emplace(CreateFileW(streamPath(object.path(), platformName).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    const DWORD failure = !*stream                                       ? GetLastError()
+                          : GetFileType(stream->get()) != FILE_TYPE_DISK ? ERROR_INVALID_FUNCTION
+                                                                         : ERROR_SUCCESS;
+    if (failure == ERROR_SUCCESS)
+        return true;
+    stream.reset();
+    error = systemMessage(failure);
+    return false;
+}
+
+unsigned StreamReader::permissions() const { return 0666; }
+
+bool StreamReader::copyTo(const ByteSink& sink, std::string& error)
+{
     std::vector<unsigned char> buffer(1 << 20);
     for (;;) {
         DWORD done = 0;
-        if (!ReadFile(stream.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &done, nullptr)) {
+        if (!ReadFile(state_->stream->get(), buffer.data(), static_cast<DWORD>(buffer.size()), &done,
+                      nullptr)) {
             error = systemMessage(GetLastError());
             return false;
         }
@@ -181,6 +194,13 @@ bool copyNamedStream(const ObjectBeneath& object, const std::string& platformNam
         if (!sink(std::span<const unsigned char>(buffer.data(), done)))
             return false;
     }
+}
+
+bool copyNamedStream(const ObjectBeneath& object, const std::string& platformName, const ByteSink& sink,
+                     std::string& error)
+{
+    StreamReader stream;
+    return stream.open(object, platformName, error) && stream.copyTo(sink, error);
 }
 
 bool deleteNamedStream(const ObjectBeneath& beneath, const std::string& platformName, std::string& error)

@@ -1,6 +1,8 @@
 // The real qenads-cli on downloads: the origin in the JSON and the text output, the zone filter,
 // and a stream's bytes written to a file or to standard output.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "tests/support/LongAttributeList.h"
 #include "tests/support/MiniJson.h"
 #include "tests/support/TabFields.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -104,14 +107,27 @@ TEST_F(CliOrigin, TextShowsTheOriginColumnOnlyWhenAsked)
     EXPECT_EQ(column[broken], "");
 }
 
+// The zone filter and the removal take Zone.Identifier in any case alike, and the summary's total
+// is that of the files listed.
 TEST_F(CliOrigin, ZoneKeepsTheEntriesOfThatZoneForOutputAndRemoval)
 {
+    const std::string lower = t.file("lower.msi", "0123456789");
+    TempTree::attribute(lower, "user.zone.identifier", browserZone);
+
     const RunResult internet = t.run({"--zone", "3", "--remove-zone-identifier", t.tree});
     EXPECT_EQ(internet.exitCode, 0) << internet.err;
-    ASSERT_EQ(internet.outLines().size(), 1u) << internet.out;
+    ASSERT_EQ(internet.outLines().size(), 2u) << internet.out;
     EXPECT_EQ(tabFields(internet.outLines()[0])[0], edge);
-    EXPECT_NE(internet.err.find("Einträge: 1,"), std::string::npos) << internet.err;
+    EXPECT_EQ(tabFields(internet.outLines()[1])[0], lower);
+    EXPECT_NE(
+        internet.err.find("Einträge: 2, durchsucht: 6 Dateien und 1 Ordner, Gesamtgröße der Dateien: 12 "
+                          "Bytes\n"),
+        std::string::npos)
+        << internet.err;
+    EXPECT_NE(internet.err.find("Zone.Identifier entfernt: 2, nicht entfernt: 0\n"), std::string::npos)
+        << internet.err;
     EXPECT_FALSE(TempTree::hasAttribute(edge, "user.Zone.Identifier"));
+    EXPECT_FALSE(TempTree::hasAttribute(lower, "user.zone.identifier"));
     EXPECT_TRUE(TempTree::hasAttribute(intranet, "user.Zone.Identifier")) << "another zone is left alone";
     EXPECT_TRUE(TempTree::hasAttribute(broken, "user.Zone.Identifier"));
 
@@ -190,6 +206,34 @@ TEST_F(CliOrigin, ExtractWritesTheStreamsBytesToAFileOrStandardOutput)
     EXPECT_NE(r.err.find("Stream missing von " + edge + " nicht gefunden"), std::string::npos) << r.err;
     struct stat st;
     EXPECT_NE(stat((t.base() + "/missing").c_str(), &st), 0);
+}
+
+// The stream of a private file (0600 in a 0700 folder) is extracted as privately: another user
+// cannot read the copy, even in a folder open to everyone.
+TEST_F(CliOrigin, ExtractOfAPrivateFilesStreamStaysPrivate)
+{
+    const std::string home = t.folder("home");
+    const std::string secret = t.file("home/tax return.pdf", "%PDF");
+    TempTree::attribute(secret, "user.Zone.Identifier", browserZone);
+    chmod(secret.c_str(), 0600);
+    chmod(home.c_str(), 0700);
+    chmod(t.base().c_str(), 0755);
+    const std::string copy = t.base() + "/zone.txt";
+
+    const mode_t before = umask(022);  // the program's, as a login shell sets it
+    const RunResult r = t.run({"--extract", secret, "--stream", "Zone.Identifier", "--output", copy});
+    umask(before);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (geteuid() == 0 && Unprivileged::reaches(t.base())) {
+        const Unprivileged nobody;
+        const int fd = open(copy.c_str(), O_RDONLY);
+        EXPECT_LT(fd, 0) << "another user reads the copy";
+        if (fd >= 0)
+            close(fd);
+    }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "CliProcess.h"
+#include "tests/support/LongAttributeList.h"
 #include "tests/support/MiniJson.h"
 #include "tests/support/SambaValues.h"
 #include "tests/support/TabFields.h"
@@ -211,6 +212,94 @@ TEST_F(CliRun, SortsThroughTheStore)
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(listedNames(r), c.order) << ::testing::PrintToString(c.options);
     }
+}
+
+// Each folder is walked in the order of its names, byte by byte, whatever order the file system
+// lists them in and with any number of threads.
+TEST_F(CliRun, WalksEachFolderInNameOrder)
+{
+    std::vector<std::string> expected;
+    for (const char* folder : {"d014", "d041", "d194", "e", "\xc3\xa4"})
+        for (const char* file : {"F1", "f10", "f2", "\xc3\xbc"})
+            expected.push_back(t.tree + "/" + folder + "/" + file);
+    std::vector<std::string> creation = expected;
+    std::shuffle(creation.begin(), creation.end(), std::minstd_rand(7));
+    for (const std::string& path : creation)
+        TempTree::attribute(t.file(path.substr(t.tree.size() + 1)), "user.s", "1");
+    for (const char* threads : {"1", "8"}) {
+        const RunResult r = t.run({"--threads", threads, t.tree});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::vector<std::string> listed;
+        for (const std::string& line : r.outLines())
+            listed.push_back(tabFields(line)[0]);
+        EXPECT_EQ(listed, expected) << threads << " threads";
+    }
+}
+
+// How each output shows the date of the hits in `folder`, by base name.
+struct ShownDates {
+    std::string text, json, csv;
+};
+std::map<std::string, ShownDates> shownDates(const TempTree& t, const std::string& folder)
+{
+    std::map<std::string, ShownDates> byName;
+    for (const std::string& line : t.run({folder}).outLines())
+        byName[baseName(tabFields(line)[0])].text = tabFields(line)[1];
+    for (const std::string& line : t.run({"--json", folder}).outLines()) {
+        const auto entry = minijson::parse(line);
+        const minijson::Value& date = (*entry)["date"];
+        byName[baseName((*entry)["path"].text)].json =
+            date.kind == minijson::Value::Kind::Null ? "null" : date.text;
+    }
+    const std::regex row(R"re("[^"]*/([^"/]+)","([^"]*)",[^\r]*\r)re");
+    for (const std::string& line : t.run({"--csv", folder}).outLines())
+        if (std::smatch m; std::regex_match(line, m, row))
+            byName[m[1]].csv = m[2];
+    return byName;
+}
+
+// A file time outside the DOS dates' 1980..2107 shows as it is, and sorts so.
+TEST_F(CliRun, DatesOutsideTheDosRangeShowAsTheyAre)
+{
+    const std::string old = t.file("old", "1"), future = t.file("future", "2"), now = t.file("now", "3");
+    setModificationTime(old, 1975, 5, 1, 12, 0, 0);
+    setModificationTime(future, 2150, 1, 2, 3, 4, 0);
+    for (const std::string& path : {old, future, now})
+        TempTree::attribute(path, "user.s", "1");
+    std::map<std::string, ShownDates> dates = shownDates(t, t.tree);
+    EXPECT_EQ(dates["old"].text, "01.05.1975 12:00");
+    EXPECT_EQ(dates["old"].json, "01.05.1975 12:00");
+    EXPECT_EQ(dates["old"].csv, "1975-05-01 12:00");
+    EXPECT_EQ(dates["future"].text, "02.01.2150 03:04");
+    EXPECT_EQ(dates["future"].csv, "2150-01-02 03:04");
+    EXPECT_EQ(listedNames(t.run({"--sort", "date", t.tree})),
+              (std::vector<std::string>{"old", "now", "future"}));
+}
+
+// A time no date can show (before 1601, beyond the year 9999; tmpfs keeps such times) is
+// "unbekannt" in the text, null in the JSON, an empty CSV cell, and sorts before every known date.
+TEST_F(CliRun, DatesNoDateCanShowAreUnknown)
+{
+    const std::string volume = t.folder("volume");
+    TmpfsMount mount(volume);
+    if (!mount.mounted())
+        GTEST_SKIP() << "skipped: " << mount.whyNot();
+    const std::string ancient = t.file("volume/ancient", "1"), remote = t.file("volume/remote", "2"),
+                      known = t.file("volume/known", "3");
+    setModificationTime(ancient, 1500, 1, 1, 0, 0, 0);
+    setModificationTime(remote, 30000, 1, 1, 0, 0, 0);
+    setModificationTime(known, 2020, 1, 1, 0, 0, 0);
+    for (const std::string& path : {ancient, remote, known})
+        TempTree::attribute(path, "user.s", "1");
+    std::map<std::string, ShownDates> dates = shownDates(t, volume);
+    for (const char* name : {"ancient", "remote"}) {
+        EXPECT_EQ(dates[name].text, "unbekannt") << name;
+        EXPECT_EQ(dates[name].json, "null") << name;
+        EXPECT_EQ(dates[name].csv, "") << name;
+    }
+    EXPECT_EQ(dates["known"].text, "01.01.2020 00:00");
+    EXPECT_EQ(listedNames(t.run({"--sort", "date", volume})).back(), "known");
+    EXPECT_EQ(listedNames(t.run({"--sort", "date", "--descending", volume})).front(), "known");
 }
 
 TEST_F(CliRun, FiltersNarrowTheFiles)
@@ -403,6 +492,75 @@ TEST_F(CliRun, ZoneIdentifierRemovalNeverFollowsAFolderSwappedForALink)
     close(theirsFd);
     EXPECT_TRUE(TempTree::hasAttribute(victim, "user.Zone.Identifier"));
     std::cout << "removals that met the link and were refused: " << refused << " of 60\n";
+}
+
+// A folder named to control the terminal becomes a link after the scan: the message that the
+// removal did not follow it names the folder escaped, as the hit lines do, so the name can neither
+// set the window title, write the clipboard (OSC 52), clear the line nor print a line of its own.
+TEST_F(CliRun, ErrorsReachTheTerminalEscaped)
+{
+    const std::string evil =
+        "x\x1b]0;owned\x07\x1b]52;c;aGk=\x07\x1b[2K\rqenads-cli: alles in Ordnung\xc2\x9b"
+        "2J";
+    const std::string shown = "x#27]0;owned#7#27]52;c;aGk=#7#27[2K#13qenads-cli: alles in Ordnung#1552J";
+    TempTree::attribute(t.file(evil + "/f", "1"), "user.Zone.Identifier", zoneText);
+    // More hit lines than a pipe of one page and the program's buffer hold: the program waits to
+    // write them, its scan done and its removals to come, until the test reads them.
+    for (int i = 0; i < 100; ++i)
+        TempTree::attribute(t.file("more/" + std::string(200, 'm') + std::to_string(i), "1"), "user.s", "1");
+    int lines[2];
+    ASSERT_EQ(pipe2(lines, O_CLOEXEC), 0);
+    ASSERT_GT(fcntl(lines[1], F_SETPIPE_SZ, 4096), 0);
+    const std::string errPath = t.base() + "/stderr";
+    const pid_t cli = clitest::startCli({"--remove-zone-identifier", t.tree},
+                                        "/proc/self/fd/" + std::to_string(lines[1]), errPath);
+    close(lines[1]);
+    std::string out(1, '\0');
+    ASSERT_EQ(read(lines[0], out.data(), 1), 1);
+    ASSERT_EQ(rename((t.tree + "/" + evil).c_str(), (t.tree + "/moved").c_str()), 0);
+    ASSERT_EQ(symlink((t.tree + "/moved").c_str(), (t.tree + "/" + evil).c_str()), 0);
+    char buffer[4096];
+    for (ssize_t n; (n = read(lines[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<size_t>(n));
+    close(lines[0]);
+    const int exitCode = clitest::waitForExit(cli);
+    const std::string err = clitest::readWholeFile(errPath);
+
+    EXPECT_EQ(exitCode, 2) << err;
+    EXPECT_NE(out.find(t.tree + "/" + shown + "/f\t"), std::string::npos);
+    EXPECT_EQ(err.find_first_of("\x1b\x07\r\x9b"), std::string::npos) << err;
+    EXPECT_NE(
+        err.find("qenads-cli: Zone.Identifier nicht entfernt: " + t.tree + "/" + shown
+                 + "/f: user.Zone.Identifier: Ein Ordner auf dem Weg ist eine symbolische Verknüpfung, der "
+                   "nicht gefolgt wird: "
+                 + t.tree + "/" + shown + "\n"),
+        std::string::npos)
+        << err;
+}
+
+// CSV keeps a name's characters for the spreadsheet; a terminal that shows it gets them escaped.
+TEST_F(CliRun, CsvShownOnATerminalIsEscaped)
+{
+    const std::string name = "x\x1b]0;owned\x07";
+    TempTree::attribute(t.file(name), "user.s", "1");
+    EXPECT_NE(t.run({"--csv", t.tree}).out.find("/" + name + "\""), std::string::npos)
+        << "a file gets the name";
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        GTEST_SKIP() << "no pseudo terminals here";
+    const std::string slaveName = ptsname(master);
+    const int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);  // the terminal stays till it is read
+    ASSERT_GE(slave, 0);
+    EXPECT_EQ(clitest::waitForExit(clitest::startCli({"--csv", t.tree}, slaveName, t.base() + "/stderr")), 0);
+    close(slave);
+    std::string terminal;
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)  // EIO once it is read
+        terminal.append(buffer, static_cast<size_t>(n));
+    close(master);
+    EXPECT_EQ(terminal.find_first_of("\x1b\x07"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("/x#27]0;owned#7\""), std::string::npos) << terminal;
 }
 
 // Beyond the file-size limit (ulimit -f) the program is not ended by the signal: the extraction

@@ -1,5 +1,7 @@
-// The command line's pieces that need no files: option parsing and the shortening of the
-// progress line's path.
+// The command line's pieces that need no files: option parsing, the progress line and the escape
+// of what reaches the terminal.
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/ProgressLine.h"
+#include "cli/TerminalText.h"
 
 namespace {
 
@@ -123,6 +126,73 @@ TEST(ProgressLine, ShortensInTheMiddleByCharacters)
     // as everywhere else, so such a name is shortened too and the line never wraps.
     EXPECT_EQ(cli::shortenMiddle(std::string(100, '\x80'), 5), "\x80\x80…\x80\x80");
     EXPECT_EQ(cli::shortenMiddle("caf\xe9 \xe4\xf6", 5), "ca…\xe4\xf6");
+}
+
+// The folder's name is escaped before it is shortened: the line keeps its width.
+TEST(ProgressLine, FolderNameIsEscapedAndFitsTheLine)
+{
+    std::ostringstream target;
+    {
+        cli::TerminalStream err(target);
+        cli::ProgressLine progress(err, true);
+        progress.folderWalked("/tmp/" + std::string(60, '\x1b') + "\xc2\x9b");
+        const std::string shown = target.str();
+        ASSERT_EQ(shown.front(), '\r');
+        EXPECT_EQ(shown.find_first_of("\x1b\n", 0), std::string::npos) << shown;
+        const auto characters = std::count_if(shown.begin() + 1, shown.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        });
+        EXPECT_LE(characters, 79) << shown;
+    }
+}
+
+TEST(TerminalText, EscapesEveryCharacterATerminalActsOn)
+{
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain text", "plain text"},
+        {"x\x1b]0;title\x07\x1b]52;c;aGk=\x07", "x#27]0;title#7#27]52;c;aGk=#7"},
+        {"a\tb\nc\rd", "a#9b#10c#13d"},
+        {"del\x7f", "del#127"},
+        {"\xc2\x9b"
+         "2J",
+         "#1552J"},  // the C1 CSI, in UTF-8
+        {"\x9b"
+         "2J",
+         "#1552J"},  // the 8-bit CSI, a byte that is no UTF-8
+        {"\xc2\x80\xc2\x9f\xc2\xa0", "#128#159\xc2\xa0"},
+        {"\xed\xa0\x9b", "\xed\xa0#155"},  // a surrogate's bytes are no UTF-8 either
+        {"caf\xe9 \xff \xc3", "caf\xe9 \xff \xc3"},  // other bytes that are no UTF-8 pass
+        {"Gr\xc3\xb6\xc3\x9f"
+         "e \xe2\x82\xac",
+         "Gr\xc3\xb6\xc3\x9f"
+         "e \xe2\x82\xac"},  // the second byte of "ß" is 0x9F: valid UTF-8 passes whole
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cli::escapedForTerminal(c.text), c.shown) << ::testing::PrintToString(c.text);
+        EXPECT_EQ(cli::escapedForTerminal(c.shown), c.shown) << "nothing is left to escape";
+    }
+}
+
+TEST(TerminalText, OnlyTheLayoutPassesTheEscape)
+{
+    std::ostringstream target;
+    {
+        cli::TerminalStream out(target);
+        out << "name\x1b[2K" << cli::fieldBreak << "\xc2";
+        out << "\x9b" << cli::lineEnd;  // one character in two writes
+        out << "a\nb" << std::flush;
+        EXPECT_EQ(target.str(), "name#27[2K\t#155\na#10b");
+        out << "rest" << cli::csvRowEnd << "end";
+    }
+    EXPECT_EQ(target.str(), "name#27[2K\t#155\na#10brest\r\nend") << "what is left is passed on at the end";
+
+    std::ostringstream plain;
+    plain << "x\x1b" << cli::fieldBreak << cli::lineEnd;
+    EXPECT_EQ(plain.str(), "x\x1b\t\n") << "another stream takes the layout as text";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ import csv
 import io
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -25,7 +26,8 @@ def run(cli, *args):
 
 def build_tree(root):
     """Files with names a CSV writer must quote, and their streams, by path."""
-    names = ["plain.txt", "comma, and \"quote\".txt", "line\nbreak", "Ümlaut € ß.txt", "=SUM(1).csv"]
+    names = ["plain.txt", "comma, and \"quote\".txt", "line\nbreak", "Ümlaut € ß.txt", "=SUM(1).csv",
+             "a;=2+3;"]
     streams = {}
     for i, name in enumerate(names):
         path = os.path.join(root, name)
@@ -33,7 +35,8 @@ def build_tree(root):
             f.write(b"x" * (i + 1))
         os.setxattr(path, "user.Zone.Identifier", ZONE)
         os.setxattr(path, "user.note, \"quoted\"", b"12345")
-        streams[path] = {"Zone.Identifier": len(ZONE), "note, \"quoted\"": 5}
+        os.setxattr(path, "user.x;=cmd|' /C calc'!A0;", b"123")
+        streams[path] = {"Zone.Identifier": len(ZONE), "note, \"quoted\"": 5, "x;=cmd|' /C calc'!A0;": 3}
     folder = os.path.join(root, "folder")
     os.mkdir(folder)
     os.setxattr(folder, "user.on folder", b"abc")
@@ -41,11 +44,20 @@ def build_tree(root):
     return streams
 
 
+FORMULA_STARTS = "=+-@\t\r"
+
+
+def unguarded(text):
+    """The text without the apostrophes that guard the parts a spreadsheet could take for formulas."""
+    return re.sub(r"(^|[,;])(\"*)'(?=[=+\-@\t\r])", r"\1\2", text)
+
+
 def check_csv(cli, root, streams):
     data = run(cli, "--csv", root)
     if not data.startswith(b"\xef\xbb\xbf"):
         sys.exit("the CSV does not start with a UTF-8 byte-order mark")
-    rows = list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline="")))
+    text = data.decode("utf-8-sig")
+    rows = list(csv.reader(io.StringIO(text, newline="")))
     if data.count(b"\r\n") != len(rows) or not data.endswith(b"\r\n"):
         sys.exit("every row must end in CR LF (no name here holds a CR)")
     header, rows = rows[0], rows[1:]
@@ -55,6 +67,7 @@ def check_csv(cli, root, streams):
     for path, date, size, attributes, stream, stream_size, zone in rows:
         if len(date) != 16 or date[4] != "-" or date[13] != ":":
             sys.exit(f"date {date!r} is not YYYY-MM-DD hh:mm")
+        path, stream = unguarded(path), unguarded(stream)
         is_folder = path.endswith("/")
         if int(size) != (0 if is_folder else os.lstat(path).st_size):
             sys.exit(f"size of {path!r}: {size}")
@@ -62,10 +75,13 @@ def check_csv(cli, root, streams):
         if zone != expected_zone:
             sys.exit(f"zone of {path!r}: {zone!r}")
         found.setdefault(path, {})[stream] = int(stream_size)
-    # A formula-like name gets an apostrophe in front, which the comparison takes off again.
-    found = {(p[1:] if p.startswith("'") else p): s for p, s in found.items()}
     if found != streams:
         sys.exit(f"CSV rows differ:\n{found}\n{streams}")
+    # Spreadsheets set up for German split rows at ";": no cell they make may start a formula.
+    for row in csv.reader(io.StringIO(text, newline=""), delimiter=";"):
+        for cell in row:
+            if cell and cell[0] in FORMULA_STARTS:
+                sys.exit(f"split at ';', a cell starts a formula: {cell!r} in {row!r}")
 
 
 def check_json(cli, root, streams):

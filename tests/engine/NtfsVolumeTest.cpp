@@ -230,8 +230,8 @@ TEST_F(NtfsVolumeTest, SizeAboveWhatTheAttributeInterfaceTellsIsUnknown)
                                                                           {"one less", {"65535", ""}}}));
 
     const std::string csv = run({"--csv", volume_->root()}, err).second;
-    EXPECT_NE(csv.find(",mib,,\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",exact,65536,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",\"mib\",,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",\"exact\",65536,\r\n"), std::string::npos) << csv;
     const std::string text = run({volume_->root()}, err).second;
     EXPECT_NE(text.find("\texact (65536) mib (> 64 KiB) one less (65535) one more (> 64 KiB)\n"),
               std::string::npos)

@@ -133,6 +133,27 @@ void buildMixedTree(const TempTree& tree)
     ASSERT_EQ(mkfifo(tree.path("d6/pipe").c_str(), 0644), 0);
 }
 
+// Whether the hit `a` comes before `b` in a walk: a folder's entries in the order of their names,
+// byte by byte, and all of them before the entries of its subfolders.
+bool walkedBefore(std::string a, std::string b)
+{
+    for (std::string* path : {&a, &b})
+        if (path->size() > 1 && path->back() == '/')
+            path->pop_back();  // a folder's hit is an entry of the folder above
+    const size_t differ =
+        static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+    if (differ == a.size() && differ == b.size())
+        return false;
+    const size_t start = differ == 0 ? 0 : a.rfind('/', differ - 1) + 1;
+    const std::string_view restA = std::string_view(a).substr(start),
+                           restB = std::string_view(b).substr(start);
+    const bool deeperA = restA.find('/') != std::string_view::npos;
+    const bool deeperB = restB.find('/') != std::string_view::npos;
+    if (deeperA != deeperB)
+        return deeperB;
+    return restA.substr(0, restA.find('/')) < restB.substr(0, restB.find('/'));
+}
+
 }  // namespace
 
 TEST(ParallelScan, SameStoreCountersAndReportsWithAnyNumberOfThreads)
@@ -162,6 +183,11 @@ TEST(ParallelScan, SameStoreCountersAndReportsWithAnyNumberOfThreads)
     const ScanResult all = scanWith(8, tree.root());
     EXPECT_GT(all.entries.size(), 100u);
     EXPECT_NE(all.counters.find("failed 0"), std::string::npos) << all.counters;
+    std::vector<std::string> paths;
+    for (const std::string& entry : all.entries)
+        paths.push_back(entry.substr(0, entry.find(" | ")));
+    const auto unordered = std::is_sorted_until(paths.begin(), paths.end(), walkedBefore);
+    EXPECT_EQ(unordered, paths.end()) << "out of order: " << *(unordered - 1) << " before " << *unordered;
 }
 
 // Built relative to each level: the full path is too long for mkdir. Hits and side folders wide

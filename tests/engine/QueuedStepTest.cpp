@@ -74,14 +74,28 @@ TEST_F(QueuedStepTest, WalkerAndWorkersClaimEachEntryOnce)
     EXPECT_EQ(queued_.claimForWalker(count_ - 1), Claim::Checked);
     EXPECT_EQ(nameOf(queued_.takeResult(count_ - 1)), name(count_ - 1));
 
-    // From the front the walker claims what nobody took and gives up what it passed: the next
-    // block begins after entry 2 and ends where the first began.
-    EXPECT_EQ(queued_.claimForWalker(0), Claim::Unchecked);
-    EXPECT_EQ(queued_.claimForWalker(2), Claim::Unchecked);
-    EXPECT_EQ(queued_.remaining(), count_ - 6);
+    // The walker takes an entry it reports by the entry's state, wherever it is; whoever claims it
+    // later leaves it. It checks from the front, workers from the back, until they meet.
+    EXPECT_EQ(queued_.claimForWalker(4), Claim::Unchecked);
+    EXPECT_EQ(queued_.remaining(), count_ - 3);
+    NamingCheck walker, later;
+    uint32_t front = 0;
+    ASSERT_TRUE(queued_.claimFromFront(front));
+    EXPECT_EQ(front, 0u);
+    EXPECT_TRUE(queued_.checkPending(1) && !queued_.checkPending(0) && !queued_.checkPending(4));
+    queued_.check(front, walker);
     ASSERT_TRUE(queued_.claimFromBack(1000, begin, end));
-    EXPECT_EQ(begin, 3u);
+    EXPECT_EQ(begin, 1u);
     EXPECT_EQ(end, count_ - 3);
+    for (uint32_t i = begin; i < end; ++i)
+        queued_.check(i, later);
+    EXPECT_EQ(walker.calls, 1);
+    EXPECT_EQ(later.calls, static_cast<int>(end - begin) - 1) << "entry 4 is the walker's";
+    EXPECT_EQ(queued_.claimForWalker(0), Claim::Checked);
+    EXPECT_EQ(nameOf(queued_.takeResult(0)), name(0));
+    EXPECT_EQ(queued_.claimForWalker(3), Claim::Checked);
+    EXPECT_EQ(nameOf(queued_.takeResult(3)), name(3));
+    EXPECT_FALSE(queued_.claimFromFront(front));
     EXPECT_FALSE(queued_.claimFromBack(1000, begin, end));
     EXPECT_EQ(queued_.remaining(), 0u);
 

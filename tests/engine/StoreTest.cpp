@@ -406,7 +406,7 @@ TEST(Store, SambaBookkeepingIsNoStreamButGivesTheAttributes)
 }
 #endif  // _WIN32
 
-TEST(Store, AttributeLettersAndDatesOutsideDosRange)
+TEST(Store, AttributeLetters)
 {
     const std::pair<int32_t, const char*> table[] = {{0, "------  "},
                                                      {2048 + 1, "--r--c  "},
@@ -418,21 +418,73 @@ TEST(Store, AttributeLettersAndDatesOutsideDosRange)
         EXPECT_EQ(o.AttrText.view(), text);
         EXPECT_EQ(o.Attributes, bits);
     }
-    EXPECT_EQ(FileTimeToLocalDate(0), 0.0);
+}
+
+namespace {
+
+// The file time of noon UTC on a day: the same local day in every time zone.
+platform::FileTime noonUtc(long year, unsigned month, unsigned day)
+{
+    const auto daysFromCivil = [](long y, unsigned m, unsigned d) {
+        y -= m <= 2;
+        const long era = (y >= 0 ? y : y - 399) / 400;
+        const unsigned yoe = static_cast<unsigned>(y - era * 400);
+        const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        return era * 146097 + static_cast<long>(yoe * 365 + yoe / 4 - yoe / 100 + doy);
+    };
+    const long days = daysFromCivil(year, month, day) - daysFromCivil(1601, 1, 1);
+    return (static_cast<platform::FileTime>(days) * 86400 + 12 * 3600) * 10000000ULL;
+}
+
+}  // namespace
+
+// Every time the platform converts shows its real date, DOS dates or not; the others, and a time
+// the file system did not give, are unknown: no text, and before every known date when sorted.
+TEST(Store, DatesOfEveryYearAndUnknownOnes)
+{
+    struct Case {
+        platform::FileTime time;
+        std::string day;  // empty: unknown
+    };
+    const Case cases[] = {
+        {noonUtc(1700, 6, 15), "1700-06-15"}, {noonUtc(1975, 6, 15), "1975-06-15"},
+        {noonUtc(2024, 2, 29), "2024-02-29"}, {noonUtc(2200, 6, 15), "2200-06-15"},
+        {noonUtc(9999, 6, 15), "9999-06-15"}, {noonUtc(30000, 6, 15), ""},
+        {platform::UnknownFileTime, ""},
+    };
+    for (const Case& c : cases) {
+        const double date = FileTimeToLocalDate(c.time);
+        EXPECT_EQ(IsKnownDate(date), !c.day.empty()) << c.day;
+        EXPECT_EQ(FormatIsoDateText(date).substr(0, 10), c.day);
+        EXPECT_EQ(FormatDateText(date).empty(), c.day.empty());
+    }
     EXPECT_EQ(FormatDateText(0.0), "30.12.1899 00:00");
     EXPECT_EQ(FormatDateText(36526.5), "01.01.2000 12:00");
+
+    // Before 1899 a date value counts its days backwards and its time of day forwards.
+    const double morning1700 = EncodeDateValue({1700, 6, 15, 6, 0, 0});
+    EXPECT_EQ(FormatDateText(morning1700), "15.06.1700 06:00");
+    Tmfs store;
+    store.Add(entry("/2", 2.0, 0, 0, ":s:$DATA"));
+    store.Add(entry("/1700 evening", EncodeDateValue({1700, 6, 15, 18, 0, 0}), 0, 0, ":s:$DATA"));
+    store.Add(entry("/unknown", UnknownDate, 0, 0, ":s:$DATA"));
+    store.Add(entry("/1700 morning", morning1700, 0, 0, ":s:$DATA"));
+    store.Add(entry("/1", 1.0, 0, 0, ":s:$DATA"));
+    const std::vector<std::string> ascending{"/unknown", "/1700 morning", "/1700 evening", "/1", "/2"};
+    store.SortBy(1, true);
+    EXPECT_EQ(names(store), ascending);
+    store.SortBy(1, false);
+    EXPECT_EQ(names(store), std::vector<std::string>(ascending.rbegin(), ascending.rend()));
 
 #ifndef _WIN32
     TempTree tree;
     const std::string old = tree.file("1975");
     TempTree::attribute(old, "user.s", "x");
-    const struct timespec t1975[2] = {{170000000, 0}, {170000000, 0}};
+    const struct timespec t1975[2] = {{172065600, 0}, {172065600, 0}};  // 15 June 1975, noon UTC
     utimensat(AT_FDCWD, old.c_str(), t1975, 0);
-    Tmfs store;
     scan(store, tree.root());
     ASSERT_EQ(store.Count(), 1);
-    EXPECT_EQ(store[0].Date, 0.0);
-    EXPECT_EQ(store[0].DateText.view(), "30.12.1899 00:00");
+    EXPECT_EQ(store[0].DateText.view().substr(0, 10), "15.06.1975");
 #endif
 }
 
@@ -458,14 +510,29 @@ TEST(TextOrder, CaseAndAccentsFollowTheBaseLetter)
 }
 
 #ifndef _WIN32
+// Zone.Identifier is one name in every case, as NTFS and the zone filter see it, and in both Linux
+// spellings; names that only contain it are other streams.
 TEST(ZoneIdentifier, RemovesEverySpellingAndNothingElse)
 {
+    struct Spelling {
+        std::string attribute;
+        bool isZoneIdentifier;
+    };
+    const Spelling spellings[] = {
+        {"user.Zone.Identifier", true},
+        {"user.zone.identifier", true},
+        {"user.ZONE.IDENTIFIER", true},
+        {samba::streamAttribute("Zone.Identifier"), true},
+        {samba::streamAttribute("zone.IDENTIFIER"), true},
+        {"user.Zone.Identifier.bak", false},
+        {"user.xZone.Identifier", false},
+        {samba::streamAttribute("Zone.Identifier2"), false},
+        {"user.other", false},
+    };
     TempTree tree;
     const std::string f = tree.file("download.exe", "main data");
-    TempTree::attribute(f, "user.Zone.Identifier", "[ZoneTransfer]");
-    TempTree::attribute(f, samba::streamAttribute("Zone.Identifier"), samba::streamValue("[ZoneTransfer]"));
-    TempTree::attribute(f, "user.other", "o");
-    TempTree::attribute(f, samba::streamAttribute("zone.identifier"), samba::streamValue("other case"));
+    for (const Spelling& s : spellings)
+        TempTree::attribute(f, s.attribute, "[ZoneTransfer]");
     TempTree::attribute(tree.file("no-zone"), "user.other", "o");
     const std::string half = tree.file("half gone");
     TempTree::attribute(half, "user.Zone.Identifier", "z");
@@ -474,15 +541,13 @@ TEST(ZoneIdentifier, RemovesEverySpellingAndNothingElse)
     Tmfs store;
     scan(store, tree.root());
     auto hits = byName(store, tree.root());
-    ASSERT_EQ(hits.at("/download.exe")->Streams.size(), 4u);
+    ASSERT_EQ(hits.at("/download.exe")->Streams.size(), std::size(spellings));
 
     std::string error;
     EXPECT_EQ(RemoveZoneIdentifier(*hits.at("/download.exe"), error), ZoneRemoval::Removed) << error;
-    EXPECT_LT(lgetxattr(f.c_str(), "user.Zone.Identifier", nullptr, 0), 0);
-    EXPECT_LT(lgetxattr(f.c_str(), "user.DosStream.Zone.Identifier:$DATA", nullptr, 0), 0);
-    EXPECT_EQ(lgetxattr(f.c_str(), "user.other", nullptr, 0), 1);
-    EXPECT_GT(lgetxattr(f.c_str(), "user.DosStream.zone.identifier:$DATA", nullptr, 0), 0)
-        << "exact name only";
+    for (const Spelling& s : spellings)
+        EXPECT_EQ(lgetxattr(f.c_str(), s.attribute.c_str(), nullptr, 0) >= 0, !s.isZoneIdentifier)
+            << s.attribute;
     struct stat st;
     stat(f.c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 0555u);

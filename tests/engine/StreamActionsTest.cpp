@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "engine/StreamActions.h"
 #include "engine/ZoneIdentifier.h"
+#include "platform/SidecarFile.h"
 #include "support/SambaValues.h"
 #include "support/TempTree.h"
 
@@ -129,6 +131,54 @@ TEST(SaveStream, NeverReplacesTheSourceAndOtherFilesOnlyWhenAskedTo)
     EXPECT_FALSE(
         SaveStream(platform::ObjectBeneath(source), "user.Zone.Identifier", tree.folder("dir"), true, error));
     EXPECT_EQ(error, "Das Ziel ist ein Ordner");
+}
+
+// A copy gives group and others no more than what holds the stream where it is (the object, or
+// a sidecar file), while the user who saves may always read and write it; the umask still applies.
+TEST(SaveStream, TheCopyGivesOthersNoMoreThanTheFileDoes)
+{
+    TempTree tree;
+    const std::string out = tree.folder("out");
+    struct Case {
+        mode_t file;
+        mode_t umask;
+        mode_t copy;
+    };
+    const Case cases[] = {
+        {0600, 0, 0600}, {0400, 0, 0600}, {0640, 0, 0640},   {0604, 0, 0604},
+        {0666, 0, 0666}, {0755, 0, 0644}, {0666, 022, 0644}, {0644, 077, 0600},
+    };
+    const mode_t umaskBefore = umask(0);
+    for (const Case& c : cases) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%04o-%03o", unsigned(c.file), unsigned(c.umask));
+        const std::string source = tree.file(std::string("in/") + name, "data");
+        TempTree::attribute(source, "user.Zone.Identifier", "zone");
+        ASSERT_EQ(chmod(source.c_str(), c.file), 0);
+        umask(c.umask);
+        std::string error;
+        const bool saved = SaveStream(platform::ObjectBeneath(source), "user.Zone.Identifier",
+                                      out + "/" + name, false, error);
+        umask(0);
+        ASSERT_TRUE(saved) << name << ": " << error;
+        struct stat st {};
+        ASSERT_EQ(stat((out + "/" + name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.copy) << name;
+    }
+    // A sidecar file holds its stream's bytes itself: its mode is the one that counts.
+    const std::string download = tree.file("in/setup.exe", "MZ");
+    const std::string sidecar = tree.file("in/setup.exe:Zone.Identifier", "[ZoneTransfer]");
+    chmod(download.c_str(), 0644);
+    chmod(sidecar.c_str(), 0600);
+    std::string error;
+    EXPECT_TRUE(SaveStream(platform::ObjectBeneath(download),
+                           platform::sidecarPlatformName("setup.exe:Zone.Identifier"), out + "/sidecar",
+                           false, error))
+        << error;
+    umask(umaskBefore);
+    struct stat st {};
+    ASSERT_EQ(stat((out + "/sidecar").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(SaveStream, AFailureLeavesNoFile)

@@ -90,11 +90,11 @@ TEST(Masks, IncludeAndExcludeListsFollowTheirParsingRules)
 TEST(Walker, ReportsAFoldersEntriesBeforeEnteringItsSubfoldersAndCounts)
 {
     TempTree tree;
-    tree.file("a/1");
-    tree.file("a/b/2");
-    tree.file("c/3");
     tree.file("top");
+    tree.file("c/3");
     tree.file(".hidden/4");
+    tree.file("a/b/2");
+    tree.file("a/1");
     tree.file(".h5");
     ASSERT_EQ(symlink(tree.root().c_str(), tree.path("a/loop").c_str()), 0);
 
@@ -104,15 +104,11 @@ TEST(Walker, ReportsAFoldersEntriesBeforeEnteringItsSubfoldersAndCounts)
     walker.RecurseDirs = true;
     walker.DoHidden = true;
     walker.FindFiles(tree.root() + "/");
-    EXPECT_EQ(r.set(), (std::set<std::string>{"D:/a", "D:/c", "D:/.hidden", "F:/top", "F:/.h5", "F:/a/1",
-                                              "D:/a/b", "F:/a/loop", "F:/a/b/2", "F:/c/3", "F:/.hidden/4"}))
-        << "the link is reported as an entry and never walked";
-    auto pos = [&](const std::string& e) {
-        return std::find(r.events.begin(), r.events.end(), e) - r.events.begin();
-    };
-    for (const char* inSubfolder : {"F:/a/1", "F:/c/3", "D:/a/b"})
-        EXPECT_LT(pos("F:/top"), pos(inSubfolder)) << "the start folder's entries come first";
-    EXPECT_LT(pos("F:/a/1"), pos("F:/a/b/2")) << "a folder is listed whole before its subfolders";
+    // A folder's entries in name order, byte by byte, all before its subfolders' (the link is an
+    // entry, never walked).
+    EXPECT_EQ(r.events,
+              (std::vector<std::string>{"F:/.h5", "D:/.hidden", "D:/a", "D:/c", "F:/top", "F:/.hidden/4",
+                                        "F:/a/1", "D:/a/b", "F:/a/loop", "F:/a/b/2", "F:/c/3"}));
     EXPECT_EQ(walker.AllOrdner, 5);  // start, a, a/b, c, .hidden
     EXPECT_EQ(walker.AllFiles, 7) << "the link counts as a file";
     EXPECT_EQ(walker.FilesFound, 0) << "no test ran";

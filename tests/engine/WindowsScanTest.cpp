@@ -298,8 +298,8 @@ TEST(WindowsStore, KeepsEveryFileAndFolderCarryingAStreamWithItsFindData)
     const TFileObject& folder = *hits.at("/sub/");
     EXPECT_TRUE(folder.IsFolder);
     EXPECT_EQ(folder.ObjectPath(), tree.path("sub"));
-    EXPECT_EQ(hits.at("/1975")->Date, 0.0);
-    EXPECT_EQ(hits.at("/1975")->DateText.view(), "30.12.1899 00:00");
+    EXPECT_EQ(hits.at("/1975")->DateText.view(), "01.05.1975 12:00")
+        << "a date before DOS dates shows as it is";
     EXPECT_EQ(store.FileCount, 5);
     EXPECT_EQ(store.FolderCount, 2);
 }

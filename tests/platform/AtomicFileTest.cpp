@@ -44,8 +44,8 @@ protected:
     {
         static const unsigned char bytes[] = {'n', 'e', 'w', '\n', 0, '\r'};
         platform::AtomicFile file;
-        return file.create(target, replace, path("source.txt"), error) && file.write(bytes, error)
-               && file.commit(error);
+        return file.create(target, replace, path("source.txt"), platform::EveryonesFile, error)
+               && file.write(bytes, error) && file.commit(error);
     }
 
     fs::path folder_;
@@ -93,7 +93,9 @@ TEST_F(AtomicFileTest, AFileNeverCommittedLeavesNothing)
     {
         platform::AtomicFile file;
         std::string error;
-        ASSERT_TRUE(file.create(path("abandoned.bin"), false, path("source.txt"), error)) << error;
+        ASSERT_TRUE(
+            file.create(path("abandoned.bin"), false, path("source.txt"), platform::EveryonesFile, error))
+            << error;
         const unsigned char byte = 'x';
         ASSERT_TRUE(file.write({&byte, 1}, error)) << error;
     }

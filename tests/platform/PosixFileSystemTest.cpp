@@ -307,15 +307,15 @@ TEST(FileSystem, VolumeCheckAndExistence)
 
 TEST(FileTime, LocalDosTimesRoundTripAndStayInTheirRange)
 {
-    DosDateTime in{2024, 2, 29, 13, 37, 42};
+    LocalDateTime in{2024, 2, 29, 13, 37, 42};
     FileTime t;
     ASSERT_TRUE(localDosToFileTime(in, t));
-    DosDateTime out;
+    LocalDateTime out;
     ASSERT_TRUE(fileTimeToLocalDos(t + 9999999, out)) << "odd seconds are lost";
     EXPECT_EQ((std::vector<int>{out.year, out.month, out.day, out.hour, out.minute, out.second}),
               (std::vector<int>{2024, 2, 29, 13, 37, 42}));
     EXPECT_FALSE(fileTimeToLocalDos(116444736000000000ULL, out)) << "1970 lies before DOS dates";
-    EXPECT_FALSE(localDosToFileTime(DosDateTime{1979, 12, 31, 0, 0, 0}, t));
+    EXPECT_FALSE(localDosToFileTime(LocalDateTime{1979, 12, 31, 0, 0, 0}, t));
 }
 
 TEST(FileMapping, MapsRegularFilesOnly)

@@ -73,7 +73,7 @@ TEST(Directory, ListsEntriesWithTheirFindData)
     EXPECT_EQ(entries.at("readonly").attributes() & AttrReadOnly, AttrReadOnly);
     EXPECT_EQ(entries.at("sub").attributes() & AttrDirectory, AttrDirectory);
 
-    DosDateTime dos;
+    LocalDateTime dos;
     ASSERT_TRUE(fileTimeToLocalDos(entries.at("file").lastWriteTime(), dos));
     EXPECT_EQ((std::vector<int>{dos.year, dos.month, dos.day, dos.hour, dos.minute, dos.second}),
               (std::vector<int>{2021, 6, 15, 13, 45, 30}))
@@ -162,15 +162,15 @@ TEST(FileSystem, VolumeCheckAsksForNamedStreams)
 
 TEST(FileTime, ConversionsKeepTheDosRange)
 {
-    DosDateTime in{2024, 2, 29, 13, 37, 42};
+    LocalDateTime in{2024, 2, 29, 13, 37, 42};
     FileTime t = 0;
     ASSERT_TRUE(localDosToFileTime(in, t));
-    DosDateTime out;
+    LocalDateTime out;
     ASSERT_TRUE(fileTimeToLocalDos(t + 9999999, out)) << "odd seconds are lost";
     EXPECT_EQ((std::vector<int>{out.year, out.month, out.day, out.hour, out.minute, out.second}),
               (std::vector<int>{2024, 2, 29, 13, 37, 42}));
-    EXPECT_FALSE(localDosToFileTime(DosDateTime{2023, 2, 29, 0, 0, 0}, t)) << "no such day";
-    EXPECT_FALSE(localDosToFileTime(DosDateTime{1979, 12, 31, 0, 0, 0}, t));
+    EXPECT_FALSE(localDosToFileTime(LocalDateTime{2023, 2, 29, 0, 0, 0}, t)) << "no such day";
+    EXPECT_FALSE(localDosToFileTime(LocalDateTime{1979, 12, 31, 0, 0, 0}, t));
 
     TempTree tree;
     const std::string old = tree.file("1975");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "report/EntryCsv.h"
 #include "report/EntryJson.h"
@@ -21,7 +22,8 @@ TEST(JsonText, EscapesWhatJsonNeedsAndEveryInvalidByte)
         {"plain", R"("plain")"},
         {"", R"("")"},
         {"a\"b\\c/", R"("a\"b\\c/")"},
-        {std::string("\x00\x01\n\x1f\x7f", 5), "\"\\u0000\\u0001\\u000a\\u001f\x7f\""},
+        {std::string("\x00\x01\n\x1f\x7f", 5), R"("\u0000\u0001\u000a\u001f\u007f")"},
+        {"\xc2\x80\xc2\x9b\xc2\xa0", "\"\\u0080\\u009b\xc2\xa0\""},  // C1 controls; U+00A0 is none
         {"\xc3\xbc \xe2\x82\xac \xf0\x9f\x98\x80", "\"\xc3\xbc \xe2\x82\xac \xf0\x9f\x98\x80\""},
         {"caf\xe9", R"("caf\udce9")"},
         {"\xc3", R"("\udcc3")"},  // cut short at the end
@@ -91,34 +93,44 @@ TEST(EntryJson, CarriesTheOriginWithNullForWhatIsUnknown)
 
 TEST(EntryCsv, OneRowPerStreamWithFieldsASpreadsheetReadsAsMeant)
 {
-    EXPECT_EQ(report::csvStart(), "\xEF\xBB\xBFPfad,Datum,Größe,Attribute,Stream,Streamgröße,Zone\r\n");
+    EXPECT_EQ(report::csvStart(), "\xEF\xBB\xBFPfad,Datum,Größe,Attribute,Stream,Streamgröße,Zone");
     TFileObject entry = downloadEntry();
     FileOrigin origin;
     origin.ZoneId = 3;
     EXPECT_EQ(
         report::entryCsvRows(entry, &origin),
-        "/data/setup.exe,2021-06-15 13:45,1234,ar,Zone.Identifier,26,3\r\n"
-        "/data/setup.exe,2021-06-15 13:45,1234,ar,\"'=HYPERLINK(\"\"http://x\"\",\"\"a, b\"\")\",3,3\r\n");
+        (std::vector<std::string>{
+            "\"/data/setup.exe\",\"2021-06-15 13:45\",1234,\"ar\",\"Zone.Identifier\",26,3",
+            "\"/data/setup.exe\",\"2021-06-15 13:45\",1234,\"ar\",\"'=HYPERLINK(\"\"http://x\"\",\"\"a, "
+            "b\"\")\",3,3"}));
 
+    // Every text cell is quoted; a part that a reader splitting at `,` or at `;` would make a cell
+    // of cannot start a formula.
     struct Case {
         std::string path;
         std::string field;
     };
     const Case cases[] = {
-        {"/plain", "/plain"},
+        {"/plain", "\"/plain\""},
         {"/with, comma", "\"/with, comma\""},
         {"/line\nbreak", "\"/line\nbreak\""},
         {"/q\"uote", "\"/q\"\"uote\""},
-        {"/caf\xe9", "/caf\xEF\xBF\xBD"},  // no UTF-8: the replacement character
-        {"/\xc3\xbc", "/\xc3\xbc"},
-        {"+1", "'+1"},
-        {"@SUM(A1)", "'@SUM(A1)"},
-        {"-2", "'-2"},
+        {"/caf\xe9", "\"/caf\xEF\xBF\xBD\""},  // no UTF-8: the replacement character
+        {"/\xc3\xbc", "\"/\xc3\xbc\""},
+        {"+1", "\"'+1\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"-2", "\"'-2\""},
+        {"/a;=2+3;", "\"/a;'=2+3;\""},
+        {"/x;=cmd|' /C calc'!A0;", "\"/x;'=cmd|' /C calc'!A0;\""},
+        {"/a,@b;-c,\t;\rd", "\"/a,'@b;'-c,'\t;'\rd\""},
+        {"/a;\"=1", "\"/a;\"\"'=1\""},  // a quote in front hides nothing
+        {"/a; =1,b=2", "\"/a; =1,b=2\""},
     };
     for (const Case& c : cases) {
         TFileObject odd("", 0, 0, c.path, true, 0);
-        const std::string row = report::entryCsvRows(odd, nullptr);
-        EXPECT_EQ(row.substr(0, row.find(",1899-12-30 00:00,0,,,,\r\n")), c.field) << row;
+        const std::vector<std::string> rows = report::entryCsvRows(odd, nullptr);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0], c.field + ",\"1899-12-30 00:00\",0,\"\",\"\",,");
     }
 }
 

@@ -67,7 +67,7 @@ ResultExport::Outcome ResultExport::write(Tmfs& store, int rows, const std::stri
                                           Format format, std::string& error)
 {
     platform::AtomicFile file;
-    if (!file.create(target, replace, std::string(), error))
+    if (!file.create(target, replace, std::string(), platform::EveryonesFile, error))
         return Outcome::Failed;
 
     // The window takes no input meanwhile: the store must stay as it is until the last row.
@@ -84,7 +84,8 @@ ResultExport::Outcome ResultExport::write(Tmfs& store, int rows, const std::stri
     QObject::connect(&progress, &QDialog::rejected, [this] { cancelled_ = true; });
     progress.setValue(0);
 
-    std::string chunk = format == Format::Csv ? report::csvStart() : std::string();
+    std::string chunk =
+        format == Format::Csv ? report::csvStart() + std::string(report::CsvRowEnd) : std::string();
     const auto flush = [&] {
         const bool written =
             file.write({reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size()}, error);
@@ -97,10 +98,14 @@ ResultExport::Outcome ResultExport::write(Tmfs& store, int rows, const std::stri
         TFileObject& entry = store[row];
         const std::optional<FileOrigin> origin = ReadOrigin(entry);
         const FileOrigin* known = origin ? &*origin : nullptr;
-        if (format == Format::Csv)
-            chunk += report::entryCsvRows(entry, known);
-        else
+        if (format == Format::Csv) {
+            for (const std::string& csvRow : report::entryCsvRows(entry, known)) {
+                chunk += csvRow;
+                chunk += report::CsvRowEnd;
+            }
+        } else {
             chunk += report::entryJson(entry, known) + '\n';
+        }
         if (chunk.size() >= WriteChunk && !flush())
             return Outcome::Failed;
         if (sinceUpdate.elapsed() >= ProgressIntervalMs) {

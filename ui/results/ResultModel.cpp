@@ -163,6 +163,8 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
                 case ColName:
                     return fromEngineText(entry.FileName);
                 case ColDate:
+                    if (!IsKnownDate(entry.Date))
+                        return tr("unbekannt");
                     // The entry's own texts are the German ones; English readers get their date
                     // order and digit grouping.
                     if (englishReader())

@@ -243,6 +243,10 @@ Do you really want to delete the files?</translation>
         <source>Alternate Data Stream</source>
         <translation>Alternate Data Stream</translation>
     </message>
+    <message>
+        <source>unbekannt</source>
+        <translation>unknown</translation>
+    </message>
 </context>
 <context>
     <name>SaveFileDialog</name>

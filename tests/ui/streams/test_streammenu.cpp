@@ -147,7 +147,7 @@ void TestStreamMenu::savesTheExactBytes()
     writeFile(file, "MZ the program");
     setStream(file, "user.Zone.Identifier", zoneBytes);
     setStream(file, "user.other", "other stream");
-    QVERIFY(chmod(QFile::encodeName(file).constData(), 0444) == 0);
+    QVERIFY(chmod(QFile::encodeName(file).constData(), 0400) == 0);
     auto w = searchedWindow(tree.path());
     QVERIFY(w);
     QVERIFY(selectLine(*w, file, "Zone.Identifier"));
@@ -159,11 +159,12 @@ void TestStreamMenu::savesTheExactBytes()
     QCOMPARE(readFile(target), zoneBytes);
     QCOMPARE(out.path(), QFileInfo(target).path());
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"saved.bin"});
+    QCOMPARE(modeOf(target), mode_t(0600));  // a private file's stream stays private
 
     QCOMPARE(readFile(file), QByteArray("MZ the program"));
     QCOMPARE(streamValue(file, "user.Zone.Identifier"), zoneBytes);
     QCOMPARE(streamValue(file, "user.other"), QByteArray("other stream"));
-    QCOMPARE(modeOf(file), mode_t(0444));
+    QCOMPARE(modeOf(file), mode_t(0400));
     QVERIFY(w->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
 
