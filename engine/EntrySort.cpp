@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "engine/FileObject.h"
 #include "engine/TextCompare.h"
-#include "engine/mfsADS.h"
 #include "platform/Memory.h"
 
 namespace {
