@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/myFF.h"
+#include "engine/walk/myFF.h"
 
 namespace cli {
 

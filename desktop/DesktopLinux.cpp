@@ -17,11 +17,11 @@
 
 #include "desktop/DefaultApplication.h"
 #include "desktop/Desktop.h"
-#include "desktop/EngineText.h"
 #include "desktop/FolderMenuEntry.h"
 #include "platform/FileSystem.h"
 #include "platform/ReplaceablePath.h"
 #include "platform/Trash.h"
+#include "tools/EngineText.h"
 
 namespace {
 

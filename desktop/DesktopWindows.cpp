@@ -6,9 +6,9 @@
 #include <QWidget>
 
 #include "desktop/Desktop.h"
-#include "desktop/EngineText.h"
 #include "platform/Shell.h"
 #include "platform/Trash.h"
+#include "tools/EngineText.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "engine/DateValue.h"
+#include "engine/FileObject.h"
 #include "engine/TextCompare.h"
-#include "engine/mfsADS.h"
 #include "platform/Memory.h"
 
 namespace {

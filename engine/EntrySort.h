@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-class TFileObject;
+class TFileObject;  // engine/FileObject.h
 
 // 0 name, 1 date, 2 size, 3 attributes, 4 streams; any other column leaves the order. Nothing is
 // moved before everything that may fail has been done: a sort that throws leaves the entries whole.

@@ -1,6 +1,6 @@
 #include "engine/SidecarStreams.h"
 
-#include "engine/ZoneIdentifier.h"
+#include "engine/ads.h"
 #include "platform/SidecarFile.h"
 
 namespace {

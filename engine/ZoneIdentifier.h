@@ -3,10 +3,7 @@
 
 #include <string>
 
-#include "engine/mfsADS.h"
-
-// The raw name of the stream.
-inline const std::string ZoneIdentifierStream = ":Zone.Identifier:$DATA";
+#include "engine/FileObject.h"
 
 enum class ZoneRemoval { NotPresent, Removed, Failed };
 

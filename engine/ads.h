@@ -24,6 +24,9 @@ inline constexpr int64_t LargestKnownStreamSize = 64 * 1024;
 inline constexpr int64_t UnknownStreamSize = -1;
 inline constexpr const char* UnknownStreamSizeText = "> 64 KiB";
 
+// The raw name of the stream that browsers attach to downloads.
+inline const std::string ZoneIdentifierStream = ":Zone.Identifier:$DATA";
+
 // One stream of a file or folder.
 struct TStreamRecord {
     uint32_t StreamId = 0;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/myFF.h"
+#include "engine/walk/myFF.h"
 #include "platform/Text.h"
 
 namespace {

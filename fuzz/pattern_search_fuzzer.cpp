@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Searches.h"
+#include "engine/walk/Searches.h"
 
 namespace {
 

@@ -36,8 +36,11 @@ enum : uint32_t {
 
 #ifdef _WIN32
 constexpr char PathSeparator = '\\';
+// How the lines of a text file end that the user's other programs read.
+constexpr const char* TextLineEnd = "\r\n";
 #else
 constexpr char PathSeparator = '/';
+constexpr const char* TextLineEnd = "\n";
 #endif
 
 // "/" on POSIX; "C:\" or "\\server\share\" on Windows. A root keeps its separator when one is

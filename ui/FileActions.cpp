@@ -11,13 +11,13 @@
 #include <unordered_set>
 
 #include "desktop/Desktop.h"
-#include "desktop/EngineText.h"
 #include "dialogs/Dialog.h"
 #include "engine/StreamActions.h"
 #include "engine/ZoneIdentifier.h"
 #include "engine/mfsADS.h"
 #include "platform/FileSystem.h"
 #include "platform/Translation.h"
+#include "tools/EngineText.h"
 #include "tools/qenTools.h"
 #include "ui/BusyWindow.h"
 #include "ui/results/ResultModel.h"

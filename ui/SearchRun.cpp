@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/EngineText.h"
 #include "engine/FolderCheck.h"
 #include "engine/mfsADS.h"
 #include "platform/FileSystem.h"
+#include "tools/EngineText.h"
 #include "ui/progress.h"
 
 namespace {

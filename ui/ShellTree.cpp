@@ -9,7 +9,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
-#include "desktop/EngineText.h"
+#include "tools/EngineText.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <QScopeGuard>
 
 #include "desktop/Desktop.h"
-#include "desktop/EngineText.h"
 #include "dialogs/About.h"
 #include "dialogs/Dialog.h"
 #include "engine/mfsADS.h"
 #include "platform/ProgramInfo.h"
+#include "tools/EngineText.h"
 #include "tools/qenTools.h"
 #include "ui/FileActions.h"
 #include "ui/ShellTree.h"

@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "engine/mfsADS.h"
-#include "engine/myFF.h"
+#include "engine/walk/myFF.h"
 #include "platform/posix/RelativeXattr.h"
 #include "support/SambaValues.h"
 #include "support/TempTree.h"

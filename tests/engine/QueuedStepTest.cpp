@@ -5,7 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "engine/QueuedStep.h"
+#include "engine/walk/QueuedStep.h"
 #include "support/TempTree.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <unistd.h>
 #endif
 
-#include "engine/Searches.h"
+#include "engine/walk/Searches.h"
 #include "support/TempTree.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "engine/myFF.h"
+#include "engine/walk/myFF.h"
 #include "support/TempTree.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <map>
 #include <set>
 
-#include "engine/Searches.h"
 #include "engine/ZoneIdentifier.h"
 #include "engine/mfsADS.h"
+#include "engine/walk/Searches.h"
 #include "support/TempTree.h"
 
 namespace {

@@ -9,13 +9,13 @@
 
 #include <optional>
 
-#include "desktop/EngineText.h"
 #include "dialogs/Dialog.h"
 #include "engine/FileOrigin.h"
 #include "engine/mfsADS.h"
 #include "platform/AtomicFile.h"
 #include "report/EntryCsv.h"
 #include "report/EntryJson.h"
+#include "tools/EngineText.h"
 #include "ui/DisabledWindow.h"
 #include "ui/SaveFileDialog.h"
 

@@ -2,9 +2,9 @@
 
 #include <unordered_map>
 
-#include "desktop/EngineText.h"
 #include "engine/DateValue.h"
 #include "platform/Translation.h"
+#include "tools/EngineText.h"
 
 namespace {
 

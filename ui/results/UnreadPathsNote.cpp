@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "desktop/EngineText.h"
 #include "platform/Translation.h"
+#include "tools/EngineText.h"
 #include "ui/PlainToolTip.h"
 
 namespace {

@@ -4,16 +4,13 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-#include "desktop/EngineText.h"
+#include "platform/FileSystem.h"
 #include "platform/RegularFile.h"
+#include "tools/EngineText.h"
 
 namespace {
 
-#ifdef _WIN32
-const QString LineEnd = QStringLiteral("\r\n");
-#else
-const QString LineEnd = QStringLiteral("\n");
-#endif
+const QString LineEnd = QString::fromLatin1(platform::TextLineEnd);
 
 // Section and key names compare without regard to case: they are looked up by their folded form.
 QString folded(const QString& name) { return name.toCaseFolded(); }

@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "desktop/EngineText.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramInfo.h"
+#include "platform/UserFolders.h"
+#include "tools/EngineText.h"
 #include "tools/qenTools.h"
 #include "ui/settings/IniFile.h"
 
@@ -24,21 +25,7 @@ constexpr int GrabStripHeight = 24;
 constexpr int GrabMinWidth = 40;
 constexpr int GrabMinHeight = 8;
 
-QString configFolder()
-{
-#ifdef _WIN32
-    const QString appData = qEnvironmentVariable("APPDATA");
-    if (!appData.isEmpty())
-        return QDir::fromNativeSeparators(appData);
-    return QDir::homePath() + QStringLiteral("/AppData/Roaming");
-#else
-    // The XDG base directory rules ignore a relative XDG_CONFIG_HOME.
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
-        return xdg;
-    return QDir::homePath() + QStringLiteral("/.config");
-#endif
-}
+QString configFolder() { return QDir::fromNativeSeparators(fromEngineText(platform::settingsFolder())); }
 
 // A window's place and size as a settings file may hold them: in 64 bits, so that no sum of two
 // stored values can overflow.

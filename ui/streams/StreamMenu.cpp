@@ -6,9 +6,9 @@
 #include <QListWidget>
 #include <QMenu>
 
-#include "desktop/EngineText.h"
 #include "dialogs/Dialog.h"
 #include "engine/StreamActions.h"
+#include "tools/EngineText.h"
 #include "tools/qenTools.h"
 #include "ui/BusyWindow.h"
 #include "ui/SaveFileDialog.h"

@@ -5,13 +5,13 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include "desktop/EngineText.h"
 #include "dialogs/WhitePanel.h"
 #include "engine/FileOrigin.h"
 #include "engine/mfsADS.h"
 #include "hexdump/DumpSource.h"
 #include "hexdump/HexDump.h"
 #include "platform/Translation.h"
+#include "tools/EngineText.h"
 #include "ui/results/ResultModel.h"
 #include "ui/streams/OriginView.h"
 #include "ui/streams/StreamLine.h"

@@ -1,4 +1,4 @@
-#include "engine/WalkOrder.h"
+#include "engine/walk/WalkOrder.h"
 
 #include <algorithm>
 #include <string_view>

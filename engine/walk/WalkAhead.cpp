@@ -1,10 +1,10 @@
-#include "engine/WalkAhead.h"
+#include "engine/walk/WalkAhead.h"
 
 #include <chrono>
 #include <cstdint>
 #include <utility>
 
-#include "engine/QueuedStep.h"
+#include "engine/walk/QueuedStep.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/Searches.h"
+#include "engine/walk/Searches.h"
 
 #include <cctype>
 

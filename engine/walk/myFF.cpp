@@ -1,4 +1,4 @@
-#include "engine/myFF.h"
+#include "engine/walk/myFF.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,8 @@
 // The engine's text (the platform's own bytes on POSIX, UTF-8 on Windows) as Qt text and back.
 // Both ways are lossless: bytes that are not UTF-8 travel as lone surrogates (platform/Text.h),
-// so a path shown in the window and handed back names the same file.
+// so a path shown in the window and handed back names the same file. The one header of tools/
+// that needs Qt: for the layers that show text (desktop/, ui/, app/); the Qt-free ones never
+// include it.
 #pragma once
 
 #include <QString>

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Searches.h"
-#include "engine/WalkAhead.h"
+#include "engine/walk/Searches.h"
+#include "engine/walk/WalkAhead.h"
 #include "platform/FileSystem.h"
 
 class TMyFF;

@@ -17,8 +17,8 @@
 #include <exception>
 #include <memory>
 
-#include "engine/EntryChecker.h"
-#include "engine/WalkOrder.h"
+#include "engine/walk/EntryChecker.h"
+#include "engine/walk/WalkOrder.h"
 
 // A pause in a wait of a few microseconds for another thread: spinning this way leaves the
 // processor's other hardware thread its share and costs less than sleeping and waking.

@@ -1,4 +1,4 @@
-#include "engine/QueuedStep.h"
+#include "engine/walk/QueuedStep.h"
 
 #include <utility>
 

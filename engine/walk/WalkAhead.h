@@ -28,8 +28,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/EntryChecker.h"
-#include "engine/WalkOrder.h"
+#include "engine/walk/EntryChecker.h"
+#include "engine/walk/WalkOrder.h"
 #include "platform/Threads.h"
 
 struct WalkOptions {
