@@ -1,7 +1,7 @@
 // The program's message box: a dialog built at run time from a message, a kind (title, icon,
-// sound) and a set of buttons, with fixed German texts, an optional countdown that closes it by
-// itself, and Ctrl+C copying its whole text. Every notice and question of the program goes
-// through CountdownMessageDlg or one of its two wrappers.
+// sound) and a set of buttons whose captions and titles are translated into the window's language,
+// with an optional countdown that closes it by itself, and Ctrl+C copying its whole text. Every
+// notice and question of the program goes through CountdownMessageDlg or one of its two wrappers.
 #pragma once
 
 #include <QDialog>

@@ -11,19 +11,20 @@
 
 void TfrmQuarvent::FormCreate(const QStringList& arguments)
 {
-    WindowSettings designed;
-    designed.Left = x();
-    designed.Top = y();
-    designed.Width = width();
-    designed.Height = height();
-    designed.ShellTreeWidth = 198;
-    designed.Pnl2 = 200;
+    WindowSettings defaults;
+    defaults.Left = x();
+    defaults.Top = y();
+    defaults.Width = width();
+    defaults.Height = height();
+    defaults.ShellTreeWidth = 198;
+    defaults.Pnl2 = 200;
 
-    // The settings file never keeps the window from opening: an unreadable one gives the design.
-    WindowSettings settings = designed;
+    // The settings file never keeps the window from opening: an unreadable one gives these defaults
+    // (the size and place the layout gave the window, the tree 198 and the lower pane 200 pixels).
+    WindowSettings settings = defaults;
     bool notRegularFile = false;
     try {
-        settings = loadWindowSettings(settingsFilePath(), designed, availableScreenAreas(), &notRegularFile);
+        settings = loadWindowSettings(settingsFilePath(), defaults, availableScreenAreas(), &notRegularFile);
     } catch (const std::exception&) {}
     if (notRegularFile)
         // Once the window shows; the file is not written at closing either.

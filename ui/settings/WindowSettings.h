@@ -37,8 +37,8 @@ struct WindowSettings {
 // when missing; if that fails the file simply reads as empty and cannot be written.
 QString settingsFilePath();
 
-// The settings that Ini holds, each missing or broken value taken from Current (the window as
-// designed). "Bounds" is applied only when it is present: state 2 gives Maximized and keeps
+// The settings that Ini holds, each missing or broken value taken from Current (the window's
+// defaults). "Bounds" is applied only when it is present: state 2 gives Maximized and keeps
 // Current's bounds; any other state gives Normal with the stored bounds, field by field.
 // Bounds that no screen area in Screens shows well enough to grab the window fall back to
 // Current's bounds (a monitor may have gone since the last run); otherwise the width and height
