@@ -34,8 +34,8 @@ void writeText(const QString& fileName, const QString& text)
     file.write(text.toUtf8());
 }
 
-// The window as designed, and one screen of 1920 x 1080.
-WindowSettings designed()
+// The window's defaults, and one screen of 1920 x 1080.
+WindowSettings defaults()
 {
     WindowSettings s;
     s.Left = 433;
@@ -170,7 +170,7 @@ void SettingsTest::newFileKeyOrderAndBoundsText()
 {
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("new.ini"));
-    WindowSettings s = designed();
+    WindowSettings s = defaults();
     s.Left = 100;
     s.Top = 50;
     s.Width = 800;
@@ -203,10 +203,10 @@ void SettingsTest::closingRewritesTheSameValues()
     const QString fileName = dir.filePath(QStringLiteral("same.ini"));
     writeText(fileName,
               QStringLiteral("[Form1]\nBounds=12;34;640;480;0;\nShowHint=0\npnl2=150\n[Mine]\nk=v\n"));
-    const WindowSettings read = loadWindowSettings(fileName, designed(), OneScreen);
+    const WindowSettings read = loadWindowSettings(fileName, defaults(), OneScreen);
     QVERIFY(saveWindowSettings(fileName, read));
     const QString first = readText(fileName);
-    QVERIFY(saveWindowSettings(fileName, loadWindowSettings(fileName, designed(), OneScreen)));
+    QVERIFY(saveWindowSettings(fileName, loadWindowSettings(fileName, defaults(), OneScreen)));
     QCOMPARE(readText(fileName), first);
     QVERIFY(
         first.startsWith(QStringLiteral("[Form1]\nBounds=12;34;640;480;0;\nShowHint=0\npnl2=150\nPath=\n")));
@@ -218,10 +218,10 @@ void SettingsTest::bounds_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QRect>("expected");
     QTest::addColumn<int>("state");
-    const QRect d = designed().bounds();
+    const QRect d = defaults().bounds();
     QTest::newRow("normal") << "100;50;800;440;0;" << QRect(100, 50, 800, 440) << 0;
     QTest::newRow("minimized comes back normal") << "100;50;800;440;1;" << QRect(100, 50, 800, 440) << 0;
-    QTest::newRow("maximized keeps the designed bounds") << "100;50;800;440;2;" << d << 2;
+    QTest::newRow("maximized keeps the default bounds") << "100;50;800;440;2;" << d << 2;
     QTest::newRow("no state field") << "100;50;800;440" << QRect(100, 50, 800, 440) << 0;
     QTest::newRow("broken fields keep their value")
         << "x;50;;440;0;" << QRect(d.left(), 50, d.width(), 440) << 0;
@@ -242,7 +242,7 @@ void SettingsTest::bounds()
     const QString fileName = dir.filePath(QStringLiteral("b.ini"));
     if (!stored.isEmpty())
         writeText(fileName, QStringLiteral("[Form1]\nBounds=") + stored + QLatin1Char('\n'));
-    const WindowSettings s = loadWindowSettings(fileName, designed(), OneScreen);
+    const WindowSettings s = loadWindowSettings(fileName, defaults(), OneScreen);
     QCOMPARE(s.bounds(), expected);
     QCOMPARE(static_cast<int>(s.WindowState), state);
 }
@@ -251,8 +251,8 @@ void SettingsTest::brokenValuesGiveDefaults()
 {
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("c.ini"));
-    // Missing file: every value as designed.
-    const WindowSettings none = loadWindowSettings(fileName, designed(), OneScreen);
+    // Missing file: every value its default.
+    const WindowSettings none = loadWindowSettings(fileName, defaults(), OneScreen);
     QCOMPARE(none.ShowHint, true);
     QCOMPARE(none.F2, true);
     QCOMPARE(none.ShellTreeExpand, false);
@@ -263,7 +263,7 @@ void SettingsTest::brokenValuesGiveDefaults()
 
     writeText(fileName, QStringLiteral("[Form1]\nShowHint=yes\nF2=0\nShellTreeExpand=-3\n"
                                        "ShellTreeFiles=\nShellTreeWidth=wide\npnl2= 321 \n"));
-    const WindowSettings s = loadWindowSettings(fileName, designed(), OneScreen);
+    const WindowSettings s = loadWindowSettings(fileName, defaults(), OneScreen);
     QCOMPARE(s.ShowHint, true);  // not a number: default
     QCOMPARE(s.F2, false);
     QCOMPARE(s.ShellTreeExpand, true);  // any integer but 0
@@ -281,7 +281,7 @@ void SettingsTest::panesFitTheWindow_data()
     QTest::newRow("largest integer") << "Bounds=10;10;800;600;0;\nShellTreeWidth=2147483647\npnl2=2147483647"
                                      << 800 << 600;
     QTest::newRow("negative") << "Bounds=10;10;800;600;0;\nShellTreeWidth=-5\npnl2=-2147483648" << 0 << 0;
-    QTest::newRow("designed window") << "ShellTreeWidth=5000\npnl2=5000" << 761 << 499;
+    QTest::newRow("default window") << "ShellTreeWidth=5000\npnl2=5000" << 761 << 499;
     QTest::newRow("maximized: its screen")
         << "Bounds=10;10;800;600;2;\nShellTreeWidth=5000\npnl2=5000" << 1920 << 1080;
 }
@@ -294,7 +294,7 @@ void SettingsTest::panesFitTheWindow()
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("p.ini"));
     writeText(fileName, QStringLiteral("[Form1]\n") + stored + QLatin1Char('\n'));
-    const WindowSettings s = loadWindowSettings(fileName, designed(), OneScreen);
+    const WindowSettings s = loadWindowSettings(fileName, defaults(), OneScreen);
     QCOMPARE(s.ShellTreeWidth, treeWidth);
     QCOMPARE(s.Pnl2, paneHeight);
 }
@@ -400,7 +400,7 @@ void SettingsTest::settingsFileLocation()
 void SettingsTest::unwritableSettingsFolder()
 {
     // The config folder is a file: the settings folder cannot be made. Reading gives the
-    // designed values, writing reports failure, and nothing throws.
+    // default values, writing reports failure, and nothing throws.
     QTemporaryDir dir;
     const QString blocker = dir.filePath(QStringLiteral("blocker"));
     writeText(blocker, QStringLiteral("not a folder"));
@@ -408,8 +408,8 @@ void SettingsTest::unwritableSettingsFolder()
     const QString fileName = settingsFilePath();
     qunsetenv("XDG_CONFIG_HOME");
     QVERIFY(fileName.startsWith(blocker + QLatin1Char('/')));
-    const WindowSettings s = loadWindowSettings(fileName, designed(), OneScreen);
-    QCOMPARE(s.bounds(), designed().bounds());
+    const WindowSettings s = loadWindowSettings(fileName, defaults(), OneScreen);
+    QCOMPARE(s.bounds(), defaults().bounds());
     QVERIFY(!saveWindowSettings(fileName, s));
     QCOMPARE(readText(blocker), QStringLiteral("not a folder"));
 }
@@ -425,7 +425,7 @@ void SettingsTest::settingsFileThatIsAFifo()
     WindowSettings read;
     bool notRegular = false;
     std::thread reader([&] {
-        read = loadWindowSettings(fileName, designed(), OneScreen, &notRegular);
+        read = loadWindowSettings(fileName, defaults(), OneScreen, &notRegular);
         done = true;
     });
     if (!QTest::qWaitFor([&] { return done.load(); }, 10000)) {
@@ -435,7 +435,7 @@ void SettingsTest::settingsFileThatIsAFifo()
     reader.join();
     QVERIFY2(done, "reading the settings waited on the FIFO");
     QVERIFY(notRegular);
-    QCOMPARE(read.bounds(), designed().bounds());
+    QCOMPARE(read.bounds(), defaults().bounds());
 
     QVERIFY(!saveWindowSettings(fileName, read));
     struct stat st {};
