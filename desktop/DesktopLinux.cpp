@@ -92,8 +92,7 @@ void showInFileManager(const QString& method, const std::string& path, QWidget* 
 
 class LinuxDesktop final : public Desktop {
 public:
-    TrashResult moveToTrash(const std::vector<platform::ObjectBeneath>& objects, const QString&,
-                            QWidget*) override
+    TrashResult moveToTrash(const std::vector<platform::ObjectBeneath>& objects, const QString&) override
     {
         const std::string homeTrash =
             QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
