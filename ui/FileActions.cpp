@@ -89,21 +89,20 @@ FileActions::FileActions(QWidget* window, ResultView* list, ResultModel* model,
 
     PopupMenu1 = new QMenu(window);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    iExplore = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/search.png")), tr("Explorer"));
+    const auto item = [this](const char* name, const QIcon& icon, const QString& caption) {
+        QAction* action = PopupMenu1->addAction(icon, caption);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    iExplore = item("iExplore", QIcon(QStringLiteral(":/icons/search.png")), tr("Explorer"));
     iExplore->setShortcut(QKeySequence(Qt::Key_F3));
     iExplore->setShortcutContext(Qt::WidgetShortcut);  // while the list has the focus
     list->addAction(iExplore);
-    iOPenStd = PopupMenu1->addAction(tr("Öffnen mit Standard-Anwendung"));
-    iProp = PopupMenu1->addAction(tr("Eigenschaften"));
+    iOPenStd = item("iOPenStd", QIcon(), tr("Öffnen mit Standard-Anwendung"));
+    iProp = item("iProp", QIcon(), tr("Eigenschaften"));
     PopupMenu1->addSeparator();
-    iMarkAll = PopupMenu1->addAction(tr("Alle markieren"));
-    iDeleteFile = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/zone.png")), tr("Dateien löschen"));
-    for (QAction* item : {iExplore, iOPenStd, iProp, iMarkAll, iDeleteFile})
-        item->setObjectName(QString::fromLatin1(item == iExplore   ? "iExplore"
-                                                : item == iOPenStd ? "iOPenStd"
-                                                : item == iProp    ? "iProp"
-                                                : item == iMarkAll ? "iMarkAll"
-                                                                   : "iDeleteFile"));
+    iMarkAll = item("iMarkAll", QIcon(), tr("Alle markieren"));
+    iDeleteFile = item("iDeleteFile", QIcon(QStringLiteral(":/icons/zone.png")), tr("Dateien löschen"));
     connect(iExplore, &QAction::triggered, this, &FileActions::reveal);
     connect(iOPenStd, &QAction::triggered, this, &FileActions::openWithProgram);
     connect(iProp, &QAction::triggered, this, &FileActions::showProperties);

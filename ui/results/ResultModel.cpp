@@ -127,10 +127,10 @@ void ResultModel::refreshEntries(const std::vector<EntryRefresh>& refreshed)
     }
     std::sort(leaving.begin(), leaving.end());
     leaving.erase(std::unique(leaving.begin(), leaving.end()), leaving.end());
-    removeRows(leaving);
+    takeOutRows(leaving);
 }
 
-void ResultModel::removeRows(const std::vector<int>& rows)
+void ResultModel::takeOutRows(const std::vector<int>& rows)
 {
     if (rows.empty())
         return;

@@ -87,7 +87,7 @@ signals:
 private:
     // Takes the entries of `rows` (ascending, each once) out of the store and their rows out of
     // the list; the persistent indexes of the others move with them.
-    void removeRows(const std::vector<int>& rows);
+    void takeOutRows(const std::vector<int>& rows);
 
     std::unique_ptr<Tmfs> store_;
     QString fileCaption_;

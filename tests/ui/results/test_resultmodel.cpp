@@ -110,6 +110,8 @@ struct Found {
 };
 Q_DECLARE_METATYPE(std::vector<Found>)
 
+Found gone(const char* name) { return {name, true, {}, false}; }
+
 void TestResultModel::rowsAfterAnAction_data()
 {
     // Five entries /a … /e, each with a Zone.Identifier and an Other stream; /c's list could not
@@ -144,13 +146,13 @@ void TestResultModel::rowsAfterAnAction_data()
         << std::vector<Found>{{"/c", true, other, true}} << without({"/c"}) << QStringList{"/b", "/d"}
         << "/d";
     QTest::newRow("rows apart leave at once; the others keep their selection and current row")
-        << std::vector<Found>{{"/a", true}, {"/c", false, {}}, {"/e", true}, {"/b", false, other}}
+        << std::vector<Found>{gone("/a"), {"/c", false, {}, false}, gone("/e"), {"/b", false, other}}
         << QStringList{"/b Other (4)", all[3]} << QStringList{"/b", "/d"} << "/d";
     QTest::newRow("the current row leaves with its neighbour")
-        << std::vector<Found>{{"/d", true}, {"/e", true}} << without({"/d", "/e"}) << QStringList{"/b"} << "";
+        << std::vector<Found>{gone("/d"), gone("/e")} << without({"/d", "/e"}) << QStringList{"/b"} << "";
     QTest::newRow("every row leaves")
-        << std::vector<Found>{{"/a", true}, {"/b", true}, {"/c", true}, {"/d", true}, {"/e", true}}
-        << QStringList{} << QStringList{} << "";
+        << std::vector<Found>{gone("/a"), gone("/b"), gone("/c"), gone("/d"), gone("/e")} << QStringList{}
+        << QStringList{} << "";
 }
 
 void TestResultModel::rowsAfterAnAction()
