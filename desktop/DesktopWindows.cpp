@@ -28,8 +28,8 @@ std::string extensionOf(const std::string& path)
 
 class WindowsDesktop final : public Desktop {
 public:
-    TrashResult moveToTrash(const std::vector<platform::ObjectBeneath>& objects,
-                            const QString& progressTitle) override
+    TrashResult moveToTrash(const std::vector<platform::ObjectBeneath>& objects, const QString& progressTitle,
+                            const std::function<bool()>&) override
     {
         // The shell takes paths: links on the way are followed there as they always were.
         std::vector<std::string> paths;

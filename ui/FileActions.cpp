@@ -175,7 +175,7 @@ bool FileActions::working() const { return zoneRun_.active() || trashRun_.active
 void FileActions::cancel()
 {
     zoneRun_.cancel();
-    trashRun_.cancel();
+    stopTrashing();
 }
 
 void FileActions::removeZoneIdentifiers()
@@ -312,12 +312,13 @@ void FileActions::deleteFiles()
     }
 
     trashProgress_ = new WorkProgress(window_, tr(DeletionProgressTitle), tr(TrashProgress), 0);
-    connect(trashProgress_, &WorkProgress::stopRequested, this, [this] { trashRun_.cancel(); });
+    trashStopped_ = false;
+    connect(trashProgress_, &WorkProgress::stopRequested, this, &FileActions::stopTrashing);
     trashRun_.start(
         [desktop = desktop_, objects = std::move(objects), affectedPaths = std::move(affectedPaths),
          title = tr(DeletionProgressTitle)](Job<TrashOutcome>::Context& context) {
             TrashOutcome outcome;
-            outcome.result = desktop->moveToTrash(objects, title);
+            outcome.result = desktop->moveToTrash(objects, title, [&context] { return context.cancelled(); });
             // Only those are asked whether they are still there.
             for (const std::string& path : affectedPaths)
                 outcome.gone.push_back(!objectExists(path));
@@ -360,8 +361,15 @@ void FileActions::trashEnded(const WorkRun<TrashOutcome>::End& end)
         if (row >= 0)
             list_->selectionModel()->select(model_->index(row, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    if (list_->selectionModel()->hasSelection())
+    // Stopped by the user, they are left as asked.
+    if (list_->selectionModel()->hasSelection() && !trashStopped_)
         ShowCountdownMessage(tr(FilesLeft), 0);
+}
+
+void FileActions::stopTrashing()
+{
+    trashStopped_ = true;
+    trashRun_.cancel();
 }
 
 std::vector<int> FileActions::rowsBelow(const std::vector<std::string>& deletedPaths) const

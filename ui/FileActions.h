@@ -100,6 +100,8 @@ private:
     std::vector<int> rowsBelow(const std::vector<std::string>& deletedPaths) const;
     void zoneRemovalEnded(const WorkRun<ZoneResult>::End& end);
     void trashEnded(const WorkRun<TrashOutcome>::End& end);
+    // The files not moved yet stay where they are.
+    void stopTrashing();
 
     QWidget* window_;
     ResultView* list_;
@@ -124,5 +126,6 @@ private:
     std::vector<std::shared_ptr<const TFileObject>> trashAffected_;  // may go with the deleted paths
     std::vector<std::shared_ptr<const TFileObject>> trashSelected_;  // the rows to delete
     std::optional<TrashOutcome> trashOutcome_;
+    bool trashStopped_ = false;  // asked to stop
     QPointer<WorkProgress> trashProgress_;
 };

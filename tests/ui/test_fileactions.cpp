@@ -102,6 +102,7 @@ private slots:
     void sortsKeepTheChosenEntries();
     void declinedConfirmationsChangeNothing();
     void deletesToTrash();
+    void stoppedDeletion();
     void incompleteDeletion();
     void neverThroughAFolderSwappedForALink();
     void popupEnablingAndHints();
@@ -499,6 +500,36 @@ void TestFileActions::deletesToTrash()
     QCOMPARE(contentHash(gone), hash);
     QVERIFY(hasStream(gone, "user.Zone.Identifier"));
     QVERIFY(QFileInfo::exists(folder + "/inside.txt"));
+}
+
+void TestFileActions::stoppedDeletion()
+{
+    // Stopped at once, the move to the trash leaves many files (or all) where they are: their rows
+    // stay and are marked, with no notice of a failure; the rows of those moved leave.
+    QTemporaryDir tree;
+    constexpr int Files = 2000;
+    for (int i = 0; i < Files; ++i) {
+        const QString file = tree.path() + QStringLiteral("/f%1").arg(i);
+        writeFile(file, "x");
+        setStream(file, "user.Zone.Identifier", zoneIdentifier);
+    }
+    auto w = searched(tree.path());
+    QVERIFY(w);
+    QCOMPARE(w->model()->rowCount(), Files);
+    w->resultList()->selectAll();
+    ModalAnswers yes({Qt::Key_Return});
+    w->iDeleteFileClick();
+    QCOMPARE(yes.texts.size(), 1);
+    w->fileActions()->cancel();
+    QVERIFY(workToTheEnd(*w));
+    QCOMPARE(yes.texts.size(), 1);
+
+    const int left = static_cast<int>(QDir(tree.path()).entryList(QDir::Files).size());
+    QVERIFY2(left > 0, "all were moved");
+    QCOMPARE(w->model()->rowCount(), left);
+    QCOMPARE(selectedRows(*w).size(), left);
+    for (int row = 0; row < left; ++row)
+        QVERIFY(QFileInfo::exists(w->model()->index(row, 0).data().toString()));
 }
 
 void TestFileActions::incompleteDeletion()
