@@ -6,6 +6,7 @@
 #include "app/ProgramIdentity.h"
 #include "app/SingleInstance.h"
 #include "dialogs/Dialog.h"
+#include "engine/Job.h"
 #include "platform/Translation.h"
 #include "ui/Unit1.h"
 #include "ui/WindowLanguage.h"
@@ -44,6 +45,10 @@ int main(int argc, char* argv[])
         Qt::QueuedConnection);
     QObject::connect(&frmQuarvent, &TfrmQuarvent::closing, &guard, &SingleInstance::release);
     frmQuarvent.show();
-    QApplication::exec();
-    return 0;
+    const int exitCode = QApplication::exec();
+    // The window has saved its settings on closing. Work it left behind in a call that hangs (a
+    // stalled network share) must not meet what the destructors from here on take down: then
+    // the process ends here.
+    EndProcessIfWorkersRun(exitCode);
+    return exitCode;
 }

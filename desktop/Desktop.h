@@ -31,9 +31,12 @@ public:
 
     // Moves files and folders to the trash, where the user can restore them: each named as
     // TFileObject::Object gives it, so that on Linux nothing below the scan's start folder is
-    // reached through a link. `owner` is the window that waits for it.
+    // reached through a link. Runs on any thread (the window's jobs call it): it touches no widget,
+    // and on Windows the shell's progress window has no owner. On Linux it stops before the next
+    // object once `stopped` says so (what is left is then not complete); the shell on Windows
+    // moves them in one operation, which its own progress window can stop.
     virtual TrashResult moveToTrash(const std::vector<platform::ObjectBeneath>& objects,
-                                    const QString& progressTitle, QWidget* owner) = 0;
+                                    const QString& progressTitle, const std::function<bool()>& stopped) = 0;
 
     // The program that opens a file of this name, for the user to read; empty when none is set up.
     virtual QString associatedProgram(const std::string& path) = 0;

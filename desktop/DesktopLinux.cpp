@@ -93,7 +93,7 @@ void showInFileManager(const QString& method, const std::string& path, QWidget* 
 class LinuxDesktop final : public Desktop {
 public:
     TrashResult moveToTrash(const std::vector<platform::ObjectBeneath>& objects, const QString&,
-                            QWidget*) override
+                            const std::function<bool()>& stopped) override
     {
         const std::string homeTrash =
             QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
@@ -101,7 +101,12 @@ public:
                 .toStdString();
         TrashResult result;
         int failed = 0;
+        bool stoppedEarly = false;
         for (const platform::ObjectBeneath& object : objects) {
+            if (stopped()) {
+                stoppedEarly = true;
+                break;
+            }
             std::string error;
             if (platform::moveToFreedesktopTrash(object, homeTrash, error) != platform::TrashOutcome::Failed)
                 continue;
@@ -111,7 +116,7 @@ public:
         if (failed > 1)
             result.error += QCoreApplication::translate("Desktop", "\n(und %1 weitere)").arg(failed - 1);
         // Each one moved, or gone before: none is left.
-        result.complete = failed == 0;
+        result.complete = failed == 0 && !stoppedEarly;
         return result;
     }
 

@@ -29,14 +29,16 @@ std::string extensionOf(const std::string& path)
 class WindowsDesktop final : public Desktop {
 public:
     TrashResult moveToTrash(const std::vector<platform::ObjectBeneath>& objects, const QString& progressTitle,
-                            QWidget* owner) override
+                            const std::function<bool()>&) override
     {
         // The shell takes paths: links on the way are followed there as they always were.
         std::vector<std::string> paths;
         for (const platform::ObjectBeneath& object : objects)
             paths.push_back(object.path());
+        // No owner window: this runs on a job's thread, and a window belongs to the thread that
+        // made it.
         const platform::RecycleResult result =
-            platform::moveToRecycleBin(windowHandle(owner), paths, toEngineText(progressTitle));
+            platform::moveToRecycleBin(nullptr, paths, toEngineText(progressTitle));
         return {result.complete, fromEngineText(result.error)};
     }
 

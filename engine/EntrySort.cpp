@@ -49,7 +49,7 @@ std::pair<uint64_t, uint64_t> keyHead(std::string_view key, size_t from)
 // only entries whose keys tie are compared in full. The order is exactly the full comparison's.
 // The bytes that follow what every key shares (the scanned folder, mostly) lie beside the entry's
 // index, so most comparisons never leave that array.
-void sortByText(std::vector<std::unique_ptr<TFileObject>>& items, bool ascending, bool byStreams)
+void sortByText(std::vector<std::shared_ptr<TFileObject>>& items, bool ascending, bool byStreams)
 {
     const size_t count = items.size();
     // Each text is behind two pointers (the entry, then its text), which cost more to follow than
@@ -114,7 +114,7 @@ void sortByText(std::vector<std::unique_ptr<TFileObject>>& items, bool ascending
     for (size_t start = 0; start < count; ++start) {
         if (order[start].index == Placed)
             continue;
-        std::unique_ptr<TFileObject> first = std::move(items[start]);
+        std::shared_ptr<TFileObject> first = std::move(items[start]);
         size_t at = start;
         while (order[at].index != start) {
             const size_t from = std::exchange(order[at].index, Placed);
@@ -128,7 +128,7 @@ void sortByText(std::vector<std::unique_ptr<TFileObject>>& items, bool ascending
 
 }  // namespace
 
-void sortEntries(std::vector<std::unique_ptr<TFileObject>>& entries, unsigned column, bool ascending)
+void sortEntries(std::vector<std::shared_ptr<TFileObject>>& entries, unsigned column, bool ascending)
 {
     auto threeWay = [](auto a, auto b) { return a < b ? -1 : a > b ? 1 : 0; };
     auto sortWith = [&](auto compare) {

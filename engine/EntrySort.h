@@ -10,4 +10,4 @@ class TFileObject;  // engine/FileObject.h
 
 // 0 name, 1 date, 2 size, 3 attributes, 4 streams; any other column leaves the order. Nothing is
 // moved before everything that may fail has been done: a sort that throws leaves the entries whole.
-void sortEntries(std::vector<std::unique_ptr<TFileObject>>& entries, unsigned column, bool ascending);
+void sortEntries(std::vector<std::shared_ptr<TFileObject>>& entries, unsigned column, bool ascending);

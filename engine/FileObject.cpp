@@ -37,7 +37,7 @@ void TFileObject::MakeDisplayTexts()
     if (SizeText.empty())
         SizeText.assign(Int64ToDottedStr(Size));
     if (AttrText.empty())
-        SetAttrText(Attributes);
+        AttrText.assign(AttributeText(Attributes));
 }
 
 std::string TFileObject::StreamsText() const

@@ -40,7 +40,8 @@ public:
 
     // Attributes and their AttributeText.
     void SetAttrText(int32_t value);
-    // The size and attribute texts, made when an entry is first shown; once made they stay.
+    // The size and attribute texts, made when an entry is first shown; once made they stay. Only
+    // these two are written, so that another thread may read the rest of a shared entry meanwhile.
     void MakeDisplayTexts();
     // Each stream as "Name (Size)", joined by blanks: the result list's streams column. A size
     // the platform cannot tell shows as UnknownStreamSizeText.

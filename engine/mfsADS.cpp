@@ -184,7 +184,7 @@ void Tmfs::SortBy(unsigned Column, bool Ascending) { sortEntries(items_, Column,
 void Tmfs::DeleteIndexes(std::vector<int32_t> Indexes)
 {
     struct Pack {
-        std::vector<std::unique_ptr<TFileObject>>& items;
+        std::vector<std::shared_ptr<TFileObject>>& items;
         ~Pack() { items.erase(std::remove(items.begin(), items.end(), nullptr), items.end()); }
     } pack{items_};
     for (auto it = Indexes.rbegin(); it != Indexes.rend(); ++it) {

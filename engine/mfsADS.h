@@ -67,6 +67,15 @@ public:
     const TFileObject& operator[](int index) const { return *items_[static_cast<size_t>(index)]; }
     void Clear() { items_.clear(); }
     void Add(std::unique_ptr<TFileObject> item) { items_.push_back(std::move(item)); }
+    // The entry at `index`, kept alive by the share when the store lets it go: what another thread
+    // reads from an entry meanwhile (a job of the window) must not be taken from under it.
+    std::shared_ptr<const TFileObject> Share(int index) const { return items_[static_cast<size_t>(index)]; }
+    // Puts `item` in the place of the entry at `index`, which the store lets go: an entry that has
+    // been shared is replaced rather than changed.
+    void Replace(int index, std::unique_ptr<TFileObject> item)
+    {
+        items_[static_cast<size_t>(index)] = std::move(item);
+    }
 
     int64_t TotalSize = 0;
     int32_t FileCount = 0;
@@ -91,7 +100,7 @@ private:
     void DoAddPath(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData);
     void DoAddFile(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData);
 
-    std::vector<std::unique_ptr<TFileObject>> items_;
+    std::vector<std::shared_ptr<TFileObject>> items_;
     uint32_t startFolderLength_ = 0;  // of the start folder being walked
 };
 

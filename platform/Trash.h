@@ -24,7 +24,9 @@ struct RecycleResult {
 // Moves the files to the recycle bin with one shell file operation (FO_DELETE with
 // FOF_ALLOWUNDO | FOF_FILESONLY | FOF_NOCONFIRMATION | FOF_RENAMEONCOLLISION |
 // FOF_SIMPLEPROGRESS), `progressTitle` on its progress window, `ownerWindow` (an HWND or null) as
-// its parent. Paths are passed as they are, never through a command line.
+// its parent. Paths are passed as they are, never through a command line. May run on any thread:
+// it sets up COM for the calling thread where that has none (a window is owned by its own
+// thread, so a worker passes no owner).
 RecycleResult moveToRecycleBin(void* ownerWindow, const std::vector<std::string>& paths,
                                const std::string& progressTitle);
 

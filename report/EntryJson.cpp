@@ -42,9 +42,8 @@ void appendOrigin(std::string& json, const FileOrigin& origin)
 
 }  // namespace
 
-std::string entryJson(TFileObject& entry, const FileOrigin* origin)
+std::string entryJson(const TFileObject& entry, const FileOrigin* origin)
 {
-    entry.MakeDisplayTexts();
     std::string json = "{\"path\":";
     appendJsonString(json, entry.FileName);
     json += ",\"isFolder\":";
@@ -57,7 +56,7 @@ std::string entryJson(TFileObject& entry, const FileOrigin* origin)
     json += ",\"size\":" + std::to_string(entry.Size);
     json += ",\"attributes\":" + std::to_string(entry.Attributes);
     json += ",\"attrText\":";
-    appendJsonString(json, entry.AttrText.view());
+    appendJsonString(json, AttributeText(entry.Attributes));
     json += ",\"streams\":[";
     bool first = true;
     for (const TStreamRecord& stream : entry.Streams) {

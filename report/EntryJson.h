@@ -15,8 +15,8 @@ namespace report {
 // stream size the platform cannot tell is null, with "sizeAbove":65536 beside it; an entry whose
 // streams could not all be listed has "streamsIncomplete":true after its streams. With an origin
 // also "origin":{"zoneId":…,"zone":…,"hostUrl":…,"referrerUrl":…} (null for what the marks do not
-// tell) and "otherKeys":{…} when the Zone.Identifier has further keys. Makes the entry's size and
-// attribute texts on first use, as the result list does.
-std::string entryJson(TFileObject& entry, const FileOrigin* origin = nullptr);
+// tell) and "otherKeys":{…} when the Zone.Identifier has further keys. Reads the entry only, so
+// that it may be written while the result list shows the same entry on another thread.
+std::string entryJson(const TFileObject& entry, const FileOrigin* origin = nullptr);
 
 }  // namespace report

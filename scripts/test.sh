@@ -27,11 +27,11 @@ cmake --build build-mingw
 status=0
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --timeout 600 || status=1
 
-# The scan's worker threads under the thread sanitizer: the engine, platform and command-line
-# tests once more, in a build of their own. Any report ends the test with an error.
+# The scan's worker threads and the job runner under the thread sanitizer: the engine, platform and
+# command-line tests once more, in a build of their own. Any report ends the test with an error.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEN_WITH_GUI=OFF -DQEN_SANITIZE=thread
-cmake --build build-tsan --target platform_tests engine_tests cliUnits_test cliRun_test
-for t in platform/platform_tests engine/engine_tests cli/cliUnits_test cli/cliRun_test; do
+cmake --build build-tsan --target platform_tests engine_tests job_tests cliUnits_test cliRun_test
+for t in platform/platform_tests engine/engine_tests engine/job_tests cli/cliUnits_test cli/cliRun_test; do
     TSAN_OPTIONS=halt_on_error=1 "build-tsan/tests/$t" || status=1
 done
 

@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStatusTipEvent>
 
 #include <algorithm>
@@ -19,7 +19,6 @@
 #include "platform/Translation.h"
 #include "tools/EngineText.h"
 #include "tools/qenTools.h"
-#include "ui/BusyWindow.h"
 #include "ui/results/ResultModel.h"
 #include "ui/results/ResultView.h"
 
@@ -47,26 +46,63 @@ const char* const StreamsLeft = QT_TRANSLATE_NOOP(
 // A notice names this many files at most; it tells how many more there are.
 constexpr qsizetype NoticeLines = 20;
 
+const char* const ZoneRemovalTitle = QT_TRANSLATE_NOOP("FileActions", "Zone Identifier entfernen");
+const char* const ZoneRemovalProgress =
+    QT_TRANSLATE_NOOP("FileActions", "Die Streams Zone.Identifier werden entfernt …");
+const char* const TrashProgress =
+    QT_TRANSLATE_NOOP("FileActions", "Die Dateien werden in den Papierkorb verschoben …");
+
 bool objectExists(const std::string& path)
 {
     return platform::fileExists(path) || platform::directoryExists(path);
 }
 
+// Every combination of Shift, Ctrl, Alt and Meta with `key`: the key counts whatever else is held.
+QList<QKeySequence> withAnyModifiers(Qt::Key key)
+{
+    const Qt::KeyboardModifier modifiers[] = {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier,
+                                              Qt::MetaModifier};
+    QList<QKeySequence> sequences;
+    for (int set = 0; set < 16; ++set) {
+        Qt::KeyboardModifiers held;
+        for (int bit = 0; bit < 4; ++bit)
+            if (set & (1 << bit))
+                held |= modifiers[bit];
+        sequences << QKeySequence(QKeyCombination(held, key));
+    }
+    return sequences;
+}
+
 }  // namespace
 
-FileActions::FileActions(QWidget* window, ResultView* list, ResultModel* model, Desktop& desktop)
-    : QObject(window), window_(window), list_(list), model_(model), desktop_(desktop)
+FileActions::FileActions(QWidget* window, ResultView* list, ResultModel* model,
+                         std::shared_ptr<Desktop> desktop)
+    : QObject(window), window_(window), list_(list), model_(model), desktop_(std::move(desktop))
 {
+    ToolButton3 =
+        new QAction(QIcon(QStringLiteral(":/icons/zone.png")), tr("Zone Identifier &entfernen"), this);
+    ToolButton3->setObjectName(QStringLiteral("ToolButton3"));
+    // The caption keeps its "&": the tool button then underlines the letter and takes Alt+letter
+    // as its access key.
+    ToolButton3->setIconText(ToolButton3->text());
+    connect(ToolButton3, &QAction::triggered, this, &FileActions::removeZoneIdentifiers);
+
     PopupMenu1 = new QMenu(window);
-    iExplore = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/search.png")), tr("Explorer"));
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto item = [this](const char* name, const QIcon& icon, const QString& caption) {
+        QAction* action = PopupMenu1->addAction(icon, caption);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    iExplore = item("iExplore", QIcon(QStringLiteral(":/icons/search.png")), tr("Explorer"));
     iExplore->setShortcut(QKeySequence(Qt::Key_F3));
     iExplore->setShortcutContext(Qt::WidgetShortcut);  // while the list has the focus
     list->addAction(iExplore);
-    iOPenStd = PopupMenu1->addAction(tr("Öffnen mit Standard-Anwendung"));
-    iProp = PopupMenu1->addAction(tr("Eigenschaften"));
+    iOPenStd = item("iOPenStd", QIcon(), tr("Öffnen mit Standard-Anwendung"));
+    iProp = item("iProp", QIcon(), tr("Eigenschaften"));
     PopupMenu1->addSeparator();
-    iMarkAll = PopupMenu1->addAction(tr("Alle markieren"));
-    iDeleteFile = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/zone.png")), tr("Dateien löschen"));
+    iMarkAll = item("iMarkAll", QIcon(), tr("Alle markieren"));
+    iDeleteFile = item("iDeleteFile", QIcon(QStringLiteral(":/icons/zone.png")), tr("Dateien löschen"));
     connect(iExplore, &QAction::triggered, this, &FileActions::reveal);
     connect(iOPenStd, &QAction::triggered, this, &FileActions::openWithProgram);
     connect(iProp, &QAction::triggered, this, &FileActions::showProperties);
@@ -77,7 +113,6 @@ FileActions::FileActions(QWidget* window, ResultView* list, ResultModel* model, 
     connect(list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(list_->viewport()->mapToGlobal(at)); });
     connect(list, &QAbstractItemView::doubleClicked, this, &FileActions::openWithProgram);
-    list->OnKeyDown = [this](QKeyEvent* event) { return lv1KeyDown(event); };
     // A pop-up menu is a window of its own, from which hints do not reach the window's status bar
     // by themselves.
     connect(PopupMenu1, &QMenu::hovered, this, [this](QAction* item) { item->showStatusText(window_); });
@@ -85,6 +120,30 @@ FileActions::FileActions(QWidget* window, ResultView* list, ResultModel* model, 
         QStatusTipEvent cleared{QString()};
         QCoreApplication::sendEvent(window_, &cleared);
     });
+    makeKeys(list);
+}
+
+void FileActions::makeKeys(ResultView* list)
+{
+    const auto key = [&](const char* name, const QList<QKeySequence>& sequences, auto handler) {
+        auto* action = new QAction(list);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(sequences);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        list->addAction(action);
+        connect(action, &QAction::triggered, this, handler);
+    };
+    // Delete, whatever else is held, deletes the selected files and goes no further.
+    key("DeleteKey", withAnyModifiers(Qt::Key_Delete), [this] {
+        if (list_->selectionModel()->hasSelection())
+            deleteFiles();
+    });
+    // Ctrl+A with Ctrl alone; Ctrl+Shift+A is no such key.
+    key("MarkAllKey", {QKeySequence(Qt::CTRL | Qt::Key_A)}, [this] {
+        if (model_->rowCount() > 0)
+            list_->selectAll();
+    });
+    key("UnmarkKey", withAnyModifiers(Qt::Key_Escape), [this] { list_->clearSelection(); });
 }
 
 std::vector<int> FileActions::selectedRows() const
@@ -93,7 +152,7 @@ std::vector<int> FileActions::selectedRows() const
     if (!model_->store())
         return rows;
     for (const QModelIndex& index : list_->selectionModel()->selectedRows())
-        if (index.row() < model_->store()->Count())
+        if (index.row() < model_->rowCount())
             rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
@@ -108,7 +167,15 @@ const TFileObject* FileActions::singleSelected() const
 QString FileActions::associatedProgram(const TFileObject& entry) const
 {
     // A folder has no extension that a program is registered for.
-    return entry.IsFolder ? QString() : desktop_.associatedProgram(entry.ObjectPath());
+    return entry.IsFolder ? QString() : desktop_->associatedProgram(entry.ObjectPath());
+}
+
+bool FileActions::working() const { return zoneRun_.active() || trashRun_.active(); }
+
+void FileActions::cancel()
+{
+    zoneRun_.cancel();
+    stopTrashing();
 }
 
 void FileActions::removeZoneIdentifiers()
@@ -116,46 +183,82 @@ void FileActions::removeZoneIdentifiers()
     const std::vector<int> rows = selectedRows();
     if (rows.empty())
         return;
-    Tmfs& store = *model_->store();
+    if (zoneRun_.running()) {
+        ShowCountdownMessage(stillRunningNotice(tr(ZoneRemovalTitle)), 10);
+        return;
+    }
+    // Taken before the question: the rows may change while it waits for the answer.
+    std::vector<std::shared_ptr<const TFileObject>> targets;
+    for (const int row : rows)
+        if (CarriesZoneIdentifier((*model_->store())[row]))
+            targets.push_back(model_->share(row));
     // Asked about streams that none of them has, the user would be promised a removal that
     // never comes.
-    if (std::none_of(rows.begin(), rows.end(),
-                     [&store](int row) { return CarriesZoneIdentifier(store[row]); })) {
+    if (targets.empty()) {
         ShowCountdownMessage(tr(NoZoneIdentifier), 10);
         return;
     }
     if (!ConfirmedByUser(tr(ConfirmStreamRemoval)))
         return;
+
+    // The work reads its own copies, made here where the display texts are written.
+    std::vector<TFileObject> copies;
+    copies.reserve(targets.size());
+    for (const std::shared_ptr<const TFileObject>& target : targets)
+        copies.push_back(*target);
+    zoneTargets_ = std::move(targets);
+    zoneResults_.clear();
+    zoneProgress_ = new WorkProgress(window_, tr(ZoneRemovalTitle), tr(ZoneRemovalProgress),
+                                     static_cast<int>(copies.size()));
+    connect(zoneProgress_, &WorkProgress::stopRequested, this, [this] { zoneRun_.cancel(); });
+    zoneRun_.start(
+        [copies = std::move(copies)](Job<ZoneResult>::Context& context) mutable {
+            for (size_t i = 0; i < copies.size() && !context.cancelled(); ++i) {
+                ZoneResult result;
+                result.target = i;
+                result.removal = RemoveZoneIdentifier(copies[i], result.error);
+                if (result.removal != ZoneRemoval::NotPresent) {
+                    RereadStreams(copies[i]);
+                    result.streams = std::move(copies[i].Streams);
+                    result.streamsIncomplete = copies[i].StreamsIncomplete;
+                }
+                context.post(std::move(result));
+            }
+        },
+        [this](std::vector<ZoneResult>& results) {
+            for (ZoneResult& result : results)
+                zoneResults_.push_back(std::move(result));
+            if (zoneProgress_)
+                zoneProgress_->setValue(static_cast<int>(zoneResults_.size()));
+        },
+        [this](const WorkRun<ZoneResult>::End& end) { zoneRemovalEnded(end); });
+}
+
+void FileActions::zoneRemovalEnded(const WorkRun<ZoneResult>::End& end)
+{
+    delete zoneProgress_;
+    if (end.failure)
+        ShowCountdownMessage(failedNotice(tr(ZoneRemovalTitle), end.failure), 0);
     int removed = 0;
     QStringList failures;
-    std::vector<int32_t> withoutStreams;
-    {
-        const BusyWindow busy(window_);
-        for (const int row : rows) {
-            std::string error;
-            const ZoneRemoval removal = RemoveZoneIdentifier(store[row], error);
-            if (removal == ZoneRemoval::NotPresent)
-                continue;
-            if (removal == ZoneRemoval::Removed)
-                ++removed;
-            else
-                failures << fromEngineText(store[row].FileName) + QStringLiteral(": ")
-                                + fromEngineText(error);
-            RereadStreams(store[row]);
-            if (store[row].Streams.empty())
-                withoutStreams.push_back(row);
-            else
-                model_->entryChanged(row);
-        }
+    std::vector<ResultModel::EntryRefresh> refreshed;
+    for (const ZoneResult& result : zoneResults_) {
+        const TFileObject& entry = *zoneTargets_[result.target];
+        if (result.removal == ZoneRemoval::NotPresent)
+            continue;
+        if (result.removal == ZoneRemoval::Removed)
+            ++removed;
+        else
+            failures << fromEngineText(entry.FileName) + QStringLiteral(": ") + fromEngineText(result.error);
+        refreshed.push_back({&entry, false, result.streams, result.streamsIncomplete});
     }
-    if (!withoutStreams.empty()) {
-        model_->removeEntries(withoutStreams);
-        model_->showEntryCount();
-    }
-    emit streamsReread();
+    model_->refreshEntries(refreshed);
+    zoneTargets_.clear();
+    zoneResults_.clear();
     emit statusMessage(tr("Zone.Identifier entfernt: %1, nicht entfernt: %2")
                            .arg(QString::fromStdString(platform::groupedNumber(removed)),
                                 QString::fromStdString(platform::groupedNumber(failures.size()))));
+    const auto done = qScopeGuard([this] { emit workEnded(); });
     if (failures.isEmpty())
         return;
     const qsizetype more = failures.size() - NoticeLines;
@@ -180,51 +283,98 @@ std::vector<std::string> FileActions::GetSelectedFileList()
 
 void FileActions::deleteFiles()
 {
-    if (GetSelectedFileList().empty() || !ConfirmedByUser(tr(ConfirmFileDeletion)))
+    if (selectedRows().empty())
         return;
-    Tmfs& store = *model_->store();
-    std::vector<platform::ObjectBeneath> objects;
-    for (const int32_t row : SelectedIndexes_)
-        objects.push_back(store[row].Object());
-
-    Desktop::TrashResult result;
-    {
-        const BusyWindow busy(window_);
-        result = desktop_.moveToTrash(objects, tr(DeletionProgressTitle), window_);
+    if (trashRun_.running()) {
+        ShowCountdownMessage(stillRunningNotice(tr(DeletionProgressTitle)), 10);
+        return;
     }
-    if (!result.error.isEmpty())
-        ShowCountdownMessage(result.error, 0);
-
-    list_->clearSelection();
+    // Taken before the question: the rows may change while it waits for the answer.
+    const std::vector<std::string> names = GetSelectedFileList();
+    std::vector<platform::ObjectBeneath> objects;
     std::vector<std::string> paths;
-    for (const platform::ObjectBeneath& object : objects)
-        paths.push_back(object.path());
-    const std::vector<int32_t> gone = rowsOfGoneEntries(paths);
-    const std::unordered_set<int32_t> goneRows(gone.begin(), gone.end());
-    std::vector<int32_t> left;
-    for (const int32_t row : SelectedIndexes_)
-        if (!goneRows.contains(row))
-            left.push_back(row);
-    model_->removeEntries(gone);
-    model_->showEntryCount();
-    if (result.complete)
+    trashSelected_.clear();
+    for (const int32_t row : SelectedIndexes_) {
+        objects.push_back((*model_->store())[row].Object());
+        paths.push_back(objects.back().path());
+        trashSelected_.push_back(model_->share(row));
+    }
+    trashAffected_.clear();
+    std::vector<std::string> affectedPaths;
+    for (const int row : rowsBelow(paths)) {
+        trashAffected_.push_back(model_->share(row));
+        affectedPaths.push_back(trashAffected_.back()->ObjectPath());
+    }
+    if (!ConfirmedByUser(tr(ConfirmFileDeletion))) {
+        trashSelected_.clear();
+        trashAffected_.clear();
+        return;
+    }
+
+    trashProgress_ = new WorkProgress(window_, tr(DeletionProgressTitle), tr(TrashProgress), 0);
+    trashStopped_ = false;
+    connect(trashProgress_, &WorkProgress::stopRequested, this, &FileActions::stopTrashing);
+    trashRun_.start(
+        [desktop = desktop_, objects = std::move(objects), affectedPaths = std::move(affectedPaths),
+         title = tr(DeletionProgressTitle)](Job<TrashOutcome>::Context& context) {
+            TrashOutcome outcome;
+            outcome.result = desktop->moveToTrash(objects, title, [&context] { return context.cancelled(); });
+            // Only those are asked whether they are still there.
+            for (const std::string& path : affectedPaths)
+                outcome.gone.push_back(!objectExists(path));
+            context.post(std::move(outcome));
+        },
+        [this](std::vector<TrashOutcome>& outcomes) { trashOutcome_ = std::move(outcomes.back()); },
+        [this](const WorkRun<TrashOutcome>::End& end) { trashEnded(end); });
+}
+
+void FileActions::trashEnded(const WorkRun<TrashOutcome>::End& end)
+{
+    delete trashProgress_;
+    const auto done = qScopeGuard([this] {
+        trashOutcome_.reset();
+        trashSelected_.clear();
+        trashAffected_.clear();
+        emit workEnded();
+    });
+    if (end.failure)
+        ShowCountdownMessage(failedNotice(tr(DeletionProgressTitle), end.failure), 0);
+    if (!trashOutcome_)  // left behind in a call that hangs, or failed: nothing known
+        return;
+    if (!trashOutcome_->result.error.isEmpty())
+        ShowCountdownMessage(trashOutcome_->result.error, 0);
+    std::vector<ResultModel::EntryRefresh> gone;
+    for (size_t i = 0; i < trashOutcome_->gone.size(); ++i)
+        if (trashOutcome_->gone[i])
+            gone.push_back({trashAffected_[i].get(), true, {}, false});
+    list_->clearSelection();
+    model_->refreshEntries(gone);
+    if (trashOutcome_->result.complete)
         return;
 
     // Some are left: their rows stay and are marked.
     SelectedIndexes_.clear();
-    for (const int32_t row : left) {
-        const auto before = std::lower_bound(gone.begin(), gone.end(), row) - gone.begin();
-        list_->selectionModel()->select(model_->index(row - static_cast<int>(before), 0),
-                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-    if (list_->selectionModel()->hasSelection())
+    std::vector<const TFileObject*> chosen;
+    for (const std::shared_ptr<const TFileObject>& entry : trashSelected_)
+        chosen.push_back(entry.get());
+    for (const int row : model_->rowsOf(chosen))
+        if (row >= 0)
+            list_->selectionModel()->select(model_->index(row, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // Stopped by the user, they are left as asked.
+    if (list_->selectionModel()->hasSelection() && !trashStopped_)
         ShowCountdownMessage(tr(FilesLeft), 0);
 }
 
-std::vector<int32_t> FileActions::rowsOfGoneEntries(const std::vector<std::string>& deletedPaths) const
+void FileActions::stopTrashing()
 {
-    // An entry is looked at when it was deleted itself or lies inside a deleted folder; only
-    // those are asked whether they are still there.
+    trashStopped_ = true;
+    trashRun_.cancel();
+}
+
+std::vector<int> FileActions::rowsBelow(const std::vector<std::string>& deletedPaths) const
+{
+    // An entry is looked at when it was deleted itself or lies inside a deleted folder.
     const std::unordered_set<std::string> deleted(deletedPaths.begin(), deletedPaths.end());
     const auto affected = [&deleted](const std::string& path) {
         if (deleted.contains(path))
@@ -236,13 +386,11 @@ std::vector<int32_t> FileActions::rowsOfGoneEntries(const std::vector<std::strin
         return false;
     };
     const Tmfs& store = *model_->store();
-    std::vector<int32_t> gone;
-    for (int32_t row = 0; row < model_->rowCount(); ++row) {
-        const std::string path = store[row].ObjectPath();
-        if (affected(path) && !objectExists(path))
-            gone.push_back(row);
-    }
-    return gone;
+    std::vector<int> rows;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        if (affected(store[row].ObjectPath()))
+            rows.push_back(row);
+    return rows;
 }
 
 void FileActions::openWithProgram()
@@ -250,7 +398,7 @@ void FileActions::openWithProgram()
     const TFileObject* entry = singleSelected();
     if (!entry || associatedProgram(*entry).isEmpty())
         return;
-    if (!desktop_.openWithAssociatedProgram(entry->ObjectPath()))
+    if (!desktop_->openWithAssociatedProgram(entry->ObjectPath()))
         ShowCountdownMessage(tr("Die Datei lässt sich nicht öffnen: ") + fromEngineText(entry->FileName), 0);
 }
 
@@ -259,7 +407,7 @@ void FileActions::showProperties()
     const TFileObject* entry = singleSelected();
     if (!entry)
         return;
-    desktop_.showProperties(entry->ObjectPath(), window_, [](const QString& reason) {
+    desktop_->showProperties(entry->ObjectPath(), window_, [](const QString& reason) {
         ShowCountdownMessage(tr("Die Eigenschaften können nicht angezeigt werden.\n") + reason, 0);
     });
 }
@@ -269,7 +417,7 @@ void FileActions::reveal()
     const TFileObject* entry = singleSelected();
     if (!entry)
         return;
-    desktop_.reveal(entry->ObjectPath(), window_, [](const QString& reason) {
+    desktop_->reveal(entry->ObjectPath(), window_, [](const QString& reason) {
         ShowCountdownMessage(tr("Die Datei kann nicht im Dateimanager gezeigt werden.\n") + reason, 0);
     });
 }
@@ -290,19 +438,4 @@ void FileActions::updateMenu()
     }
     iExplore->setEnabled(true);
     iMarkAll->setEnabled(true);
-}
-
-bool FileActions::lv1KeyDown(QKeyEvent* event)
-{
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->key() == Qt::Key_A && modifiers == Qt::ControlModifier) {
-        if (model_->rowCount() > 0)
-            list_->selectAll();
-        return true;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        list_->clearSelection();
-        return true;
-    }
-    return false;
 }

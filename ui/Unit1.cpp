@@ -1,12 +1,16 @@
-// The main window's lifetime, its application-wide event filter and keys, and its commands:
-// search, clearing, sorting, and the handlers that hand the actions on to their units.
+// The main window's lifetime, its commands (search, clearing, sorting) and the handlers that hand
+// the actions on to their units, and how the units are wired to the window and to each other.
 #include "ui/Unit1.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
 #include <QScopeGuard>
+#include <QStatusBar>
+#include <QToolBar>
 
 #include "desktop/Desktop.h"
 #include "dialogs/About.h"
@@ -17,9 +21,10 @@
 #include "tools/qenTools.h"
 #include "ui/FileActions.h"
 #include "ui/ShellTree.h"
-#include "ui/results/ResultModel.h"
+#include "ui/ToolTipSwitch.h"
 #include "ui/results/UnreadPathsNote.h"
 #include "ui/settings/WindowSettings.h"
+#include "ui/streams/StreamMenu.h"
 
 // The images live in this static library; nothing else would pull them into the program.
 static void initResources() { Q_INIT_RESOURCE(resources); }
@@ -33,32 +38,78 @@ TfrmQuarvent::TfrmQuarvent(const QStringList& arguments, QWidget* parent)
     setGeometry(433, 304, 745, 440);
     setMinimumSize(150, 29);
 
-    model_ = new ResultModel(this);
     model_->setFolderIcon(QIcon(QStringLiteral(":/icons/folder.png")));
-    model_->setStore(std::make_unique<Tmfs>());
-    connect(&search_, &SearchRun::hitsAdded, this, [this] { model_->setRowCount(store()->Count()); });
-    connect(&search_, &SearchRun::finished, this, &TfrmQuarvent::searchEnded);
-
+    model_->clear();
     buildMenu();
     buildLayout();
-    qApp->installEventFilter(this);
+    actions_ = new FileActions(this, lv1, model_, desktop_);
+    ToolBar1->addAction(actions_->zoneIdentifierAction());
+    toolTips_ = new ToolTipSwitch(this);
+    wireCommands();
+    wireUnits();
     FormCreate(arguments);
     lv1->setFocus();
 }
 
-TfrmQuarvent::~TfrmQuarvent() { qApp->removeEventFilter(this); }
+TfrmQuarvent::~TfrmQuarvent() = default;
 
-Tmfs* TfrmQuarvent::store() const { return model_->store(); }
+void TfrmQuarvent::wireCommands()
+{
+    connect(iProgramm, &QMenu::aboutToShow, this, &TfrmQuarvent::iProgrammPopup);
+    connect(iExplorer, &QAction::triggered, this, &TfrmQuarvent::iExplorerClick);
+    connect(iExpand, &QAction::triggered, this, &TfrmQuarvent::iExpandClick);
+    connect(iShowFiles, &QAction::triggered, this, &TfrmQuarvent::iShowFilesClick);
+    connect(iExport, &QAction::triggered, this, &TfrmQuarvent::iExportClick);
+    connect(iClose, &QAction::triggered, this, &QWidget::close);
+    connect(iShowExpl, &QAction::triggered, this, &TfrmQuarvent::iShowExplClick);
+    // "Hinweise am Mauszeiger" switches the tooltips of this window's controls; the status bar
+    // shows the hints regardless.
+    connect(iShowHint, &QAction::toggled, toolTips_, &ToolTipSwitch::setShown);
+    connect(iInfo, &QAction::triggered, this, &TfrmQuarvent::iInfoClick);
+    connect(ToolButton2, &QAction::triggered, this, &TfrmQuarvent::Button1Click);
+    connect(ToolButton1, &QAction::triggered, this, &TfrmQuarvent::ToolButton1Click);
+    connect(lv1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmQuarvent::lv1ColumnClick);
+    connect(lv1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection&) { lv1SelectItem(selected); });
+}
+
+void TfrmQuarvent::wireUnits()
+{
+    connect(&search_, &SearchRun::finished, this, &TfrmQuarvent::searchEnded);
+    connect(&export_, &ResultExport::ended, this, &TfrmQuarvent::workEnded);
+    connect(actions_, &FileActions::workEnded, this, &TfrmQuarvent::workEnded);
+    connect(pnl2->streamMenu(), &StreamMenu::workEnded, this, &TfrmQuarvent::workEnded);
+    connect(actions_, &FileActions::statusMessage, sb1,
+            [this](const QString& text) { sb1->showMessage(text); });
+    connect(model_, &ResultModel::scanCountsChanged, this, [this] {
+        if (!store()) {
+            failedFolders_->clear();
+            incompleteLists_->clear();
+            return;
+        }
+        failedFolders_->setPaths(store()->FailedFolders, store()->FailedFolderPaths);
+        incompleteLists_->setPaths(store()->IncompleteLists, store()->IncompleteListPaths);
+    });
+}
+
+const Tmfs* TfrmQuarvent::store() const { return model_->store(); }
+
+bool TfrmQuarvent::working() const
+{
+    return search_.Searching() || export_.Exporting() || actions_->working() || pnl2->streamMenu()->working();
+}
 
 void TfrmQuarvent::closeEvent(QCloseEvent* event)
 {
-    if (search_.Searching() || export_.Exporting()) {
-        // The scan still fills the store, or the export still reads it: stop it first; the
-        // window closes when it has ended.
+    if (working()) {
+        // The scan still fills the store, or work still reads or changes entries: stop it first;
+        // the window closes when it has ended or been left behind in a call that hangs.
         event->ignore();
         closeAfterWork_ = true;
         search_.cancel();
         export_.cancel();
+        actions_->cancel();
+        pnl2->streamMenu()->cancel();
         return;
     }
     if (!closed_) {
@@ -71,18 +122,10 @@ void TfrmQuarvent::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool TfrmQuarvent::eventFilter(QObject* watched, QEvent* event)
+void TfrmQuarvent::workEnded()
 {
-    if (event->type() == QEvent::KeyPress && watched == lv1 && FormShortCut(static_cast<QKeyEvent*>(event)))
-        return true;
-    // "Hinweise am Mauszeiger" switches the tooltips of this window's controls; the status bar
-    // shows the hints regardless.
-    if (event->type() == QEvent::ToolTip && !iShowHint->isChecked()) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == this)
-            return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
+    if (closeAfterWork_)
+        close();
 }
 
 void TfrmQuarvent::Button1Click()
@@ -102,8 +145,7 @@ void TfrmQuarvent::Button1Click()
         return;
     }
 
-    model_->setStore(std::make_unique<Tmfs>());
-    search_.start(*store(), folder, iSidecars->isChecked());
+    search_.start(folder, iSidecars->isChecked());
 }
 
 void TfrmQuarvent::searchEnded(const QString& error)
@@ -114,32 +156,23 @@ void TfrmQuarvent::searchEnded(const QString& error)
         return;
     }
     if (!error.isEmpty()) {
-        model_->setRowCount(0);  // the hits listed while it ran go with the failed search
+        model_->clear();  // the hits listed while it ran go with the failed search
         ShowMessageDlg(tr("Die Suche wurde durch einen Fehler beendet:\n") + error, mkError, Buttons({dbOK}));
         return;
     }
-    const Tmfs& found = *store();
-    model_->setRowCount(found.Count());
     model_->showEntryCount();
-    failedFolders_->setPaths(found.FailedFolders, found.FailedFolderPaths);
-    incompleteLists_->setPaths(found.IncompleteLists, found.IncompleteListPaths);
     if (model_->rowCount() == 0)
         ShowCountdownMessage(tr("Keine Treffer"), 10);
 }
 
 void TfrmQuarvent::ToolButton1Click()
 {
-    if (search_.Searching())  // the running scan still fills the store
+    if (search_.Searching() || !store())  // the running scan still fills the store
         return;
-    pnl2->clear();
-    failedFolders_->clear();
-    incompleteLists_->clear();
-    model_->setRowCount(0);
+    model_->clear();
     model_->setFileColumnCaption(tr("Dateien und Ordner"));
     // New results come in the walk's order until a header is clicked again.
     lv1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    if (store())
-        store()->Clear();
 }
 
 void TfrmQuarvent::lv1ColumnClick(int column)
@@ -176,16 +209,6 @@ void TfrmQuarvent::iShowFilesClick() { JamShellTree1->SetShowFiles(iShowFiles->i
 
 void TfrmQuarvent::iShowExplClick() { pnl1->setHidden(!pnl1->isHidden()); }
 
-bool TfrmQuarvent::FormShortCut(QKeyEvent* event)
-{
-    // Delete on the list, with any modifiers, deletes the selected files and goes no further.
-    if (event->key() != Qt::Key_Delete || !lv1->hasFocus())
-        return false;
-    if (lv1->selectionModel()->hasSelection())
-        iDeleteFileClick();
-    return true;
-}
-
 void TfrmQuarvent::iADSDelClick() { actions_->removeZoneIdentifiers(); }
 
 void TfrmQuarvent::iDeleteFileClick() { actions_->deleteFiles(); }
@@ -206,9 +229,7 @@ void TfrmQuarvent::iExportClick()
 {
     if (search_.Searching() || !store() || model_->rowCount() == 0)
         return;
-    export_.run(*store(), model_->rowCount());
-    if (closeAfterWork_)
-        close();
+    export_.run(*model_);
 }
 
 void TfrmQuarvent::iExplorerClick()
@@ -262,8 +283,7 @@ void TfrmQuarvent::openFolder(const QString& folder)
     }
     // Rows that a search still fills, an export still reads or an open question still refers
     // to stay; they name their files in full.
-    const bool idle = isEnabled() && !search_.Searching() && !export_.Exporting()
-                      && QApplication::activeModalWidget() == nullptr;
+    const bool idle = isEnabled() && !working() && QApplication::activeModalWidget() == nullptr;
     if (idle)
         ToolButton1Click();
     JamShellTree1->SetSelectedFolder(folder);

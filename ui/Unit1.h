@@ -2,8 +2,10 @@
 // store, and below it the stream pane (StreamPane). Its handlers carry the commands; the search
 // run (SearchRun), the actions on the selected rows (FileActions), the stream pane, the export
 // (ResultExport), the desktop's services (Desktop) and the About box have units of their own.
-// The class is spread over files by concern: Unit1.cpp (lifetime, keys, the commands),
-// Unit1Layout.cpp (building the window) and Unit1Settings.cpp (the settings file).
+// The class is spread over files by concern: Unit1.cpp (lifetime, the commands and how the
+// units are wired), Unit1Layout.cpp (building the window's widgets) and Unit1Settings.cpp (the
+// settings file). Long work runs on jobs of the units (WorkRun): the window only starts it and,
+// when asked to close, waits for it to stop or to be left behind.
 #pragma once
 
 #include <QMainWindow>
@@ -14,6 +16,7 @@
 
 #include "ui/SearchRun.h"
 #include "ui/results/ResultExport.h"
+#include "ui/results/ResultModel.h"
 #include "ui/results/ResultView.h"
 #include "ui/streams/StreamPane.h"
 
@@ -22,17 +25,17 @@ class FileActions;
 class OriginView;
 class QAction;
 class QItemSelection;
-class QKeyEvent;
 class QListWidget;
+class QMenu;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
-class ResultModel;
 class ShellTree;
 class StreamMenu;
 class TFormProgress;
 class THexDump;
 class Tmfs;
+class ToolTipSwitch;
 class UnreadPathsNote;
 
 class TfrmQuarvent : public QMainWindow {
@@ -72,8 +75,11 @@ public:
 
     bool Searching() const { return search_.Searching(); }
     TFormProgress* SearchProgress() const { return search_.SearchProgress(); }
-    // The result store `mfs1`; the model owns it.
-    Tmfs* store() const;
+    // Whether work the window waits for still runs: the search, an export, or an action on the
+    // rows or on a stream.
+    bool working() const;
+    // The result store `mfs1`, to read; the model owns it and alone changes it.
+    const Tmfs* store() const;
     ResultModel* model() const { return model_; }
     ResultView* resultList() const { return lv1; }
     QListWidget* streamList() const { return pnl2->streamList(); }
@@ -97,20 +103,24 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenu();
     void buildLayout();
     QToolBar* buildToolBar(QWidget* parent);
+    // The menu's and the tool bar's commands, the list's header and selection.
+    void wireCommands();
+    // The units' signals to the window and to each other.
+    void wireUnits();
     void FormCreate(const QStringList& arguments);
     // The rest of the search command, when the scan has ended.
     void searchEnded(const QString& error);
+    // Work has ended: a close that waited for it goes on.
+    void workEnded();
     void saveSettings();
     // Whether the folder-menu entry may start folderMenuProgram_: yes unless other users could
     // replace it, and then the user's answer.
     bool folderMenuProgramAccepted();
-    bool FormShortCut(QKeyEvent* event);
     void setHint(QWidget* widget, const QString& hint);
 
     // Shows the streams of the row selected last in the stream pane.
@@ -121,9 +131,11 @@ private:
     void iShowFilesClick();
     void iShowExplClick();
 
-    ResultModel* model_ = nullptr;
-    std::unique_ptr<Desktop> desktop_;
+    ResultModel* model_ = new ResultModel(this);
+    // Shared with work that may outlive the window (a move to the trash that hangs).
+    std::shared_ptr<Desktop> desktop_;
     FileActions* actions_ = nullptr;
+    ToolTipSwitch* toolTips_ = nullptr;
 
     QStatusBar* sb1 = nullptr;
     UnreadPathsNote* failedFolders_ = nullptr;
@@ -135,11 +147,11 @@ private:
     QToolBar* ToolBar1 = nullptr;
     QAction* ToolButton2 = nullptr;  // "Suche starten"
     QAction* ToolButton1 = nullptr;  // "Ergebnisse löschen"
-    QAction* ToolButton3 = nullptr;  // "Zone Identifier entfernen"
     ResultView* lv1 = nullptr;
     QSplitter* Splitter2 = nullptr;
     StreamPane* pnl2 = nullptr;
 
+    QMenu* iProgramm = nullptr;
     QAction* iExport = nullptr;
     QAction* iExplorer = nullptr;
     QAction* iExpand = nullptr;
@@ -152,8 +164,8 @@ private:
 
     std::string folderMenuProgram_;
 
-    SearchRun search_{this};
+    SearchRun search_{this, model_};
     ResultExport export_{this};
-    bool closeAfterWork_ = false;  // asked to close while a search or an export ran
+    bool closeAfterWork_ = false;  // asked to close while work ran
     bool closed_ = false;
 };

@@ -1,5 +1,5 @@
-// Building the main window: its menu, tool bar, status bar and the splitters with the folder
-// tree, the result list and the stream pane.
+// Building the main window's widgets: its menu, tool bar, status bar and the splitters with the
+// folder tree, the result list and the stream pane. What they do is wired in Unit1.cpp.
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -11,9 +11,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "desktop/Desktop.h"
 #include "dialogs/WhitePanel.h"
-#include "ui/FileActions.h"
 #include "ui/ShellTree.h"
 #include "ui/results/ResultModel.h"
 #include "ui/results/UnreadPathsNote.h"
@@ -26,19 +24,15 @@ const QColor barColor(0xEF, 0xEB, 0xDE);
 
 void TfrmQuarvent::buildMenu()
 {
-    QMenu* iProgramm = menuBar()->addMenu(tr("Programm"));
-    connect(iProgramm, &QMenu::aboutToShow, this, &TfrmQuarvent::iProgrammPopup);
+    iProgramm = menuBar()->addMenu(tr("Programm"));
     iExplorer = iProgramm->addAction(tr("In Explorer Menü einbinden"));
     iExplorer->setCheckable(true);
-    connect(iExplorer, &QAction::triggered, this, &TfrmQuarvent::iExplorerClick);
     iExpand = iProgramm->addAction(tr("Ordner erweitern, wenn selektiert "));
     iExpand->setStatusTip(tr("Den aktuellen Order erweitern"));
     iExpand->setCheckable(true);
-    connect(iExpand, &QAction::triggered, this, &TfrmQuarvent::iExpandClick);
     iShowFiles = iProgramm->addAction(tr("Ordner und Dateien anzeigen"));
     iShowFiles->setStatusTip(tr("Datein in der Ordneransicht anzeigen"));
     iShowFiles->setCheckable(true);
-    connect(iShowFiles, &QAction::triggered, this, &TfrmQuarvent::iShowFilesClick);
     iProgramm->addSeparator();
     iSidecars = iProgramm->addAction(tr("Begleitdateien einbeziehen"));
     iSidecars->setStatusTip(
@@ -51,23 +45,19 @@ void TfrmQuarvent::buildMenu()
     iProgramm->addSeparator();
     iExport = iProgramm->addAction(tr("Ergebnisse exportieren …"));
     iExport->setStatusTip(tr("Die Liste, wie sie sortiert ist, als CSV oder JSON Lines speichern"));
-    connect(iExport, &QAction::triggered, this, &TfrmQuarvent::iExportClick);
     iProgramm->addSeparator();
     iClose = iProgramm->addAction(tr("Beenden"));
     iClose->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    connect(iClose, &QAction::triggered, this, &QWidget::close);
 
     QMenu* iAnsicht = menuBar()->addMenu(tr("Ansicht"));
     iShowExpl = iAnsicht->addAction(tr("Dateimanager ein/ausblenden"));
     iShowExpl->setShortcut(QKeySequence(Qt::Key_F2));
-    connect(iShowExpl, &QAction::triggered, this, &TfrmQuarvent::iShowExplClick);
     iShowHint = iAnsicht->addAction(tr("Hinweise am Mauszeiger"));
     iShowHint->setCheckable(true);
-    iShowHint->setChecked(true);  // read by eventFilter
+    iShowHint->setChecked(true);
 
     QMenu* iHelp = menuBar()->addMenu(tr("Hilfe"));
     iInfo = iHelp->addAction(tr("Info vom Autor"));
-    connect(iInfo, &QAction::triggered, this, &TfrmQuarvent::iInfoClick);
 }
 
 QToolBar* TfrmQuarvent::buildToolBar(QWidget* parent)
@@ -96,10 +86,6 @@ QToolBar* TfrmQuarvent::buildToolBar(QWidget* parent)
         addButton(tr("&Suche starten  "), QStringLiteral(":/icons/search.png"), tr("Suche beginnen"));
     ToolButton1 =
         addButton(tr("Ergebnisse &löschen  "), QStringLiteral(":/icons/clear.png"), tr("Ergebnisse löschen"));
-    ToolButton3 = addButton(tr("Zone Identifier &entfernen"), QStringLiteral(":/icons/zone.png"), QString());
-    connect(ToolButton2, &QAction::triggered, this, &TfrmQuarvent::Button1Click);
-    connect(ToolButton1, &QAction::triggered, this, &TfrmQuarvent::ToolButton1Click);
-    connect(ToolButton3, &QAction::triggered, this, &TfrmQuarvent::iADSDelClick);
     return bar;
 }
 
@@ -184,19 +170,8 @@ void TfrmQuarvent::buildLayout()
     const QString attributes = model_->headerData(ResultModel::ColAttributes, Qt::Horizontal).toString();
     header->resizeSection(ResultModel::ColAttributes,
                           std::max(60, header->fontMetrics().horizontalAdvance(attributes) + 12));
-    connect(header, &QHeaderView::sectionClicked, this, &TfrmQuarvent::lv1ColumnClick);
-    connect(lv1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection& selected, const QItemSelection&) { lv1SelectItem(selected); });
-    actions_ = new FileActions(this, lv1, model_, *desktop_);
-    connect(actions_, &FileActions::streamsReread, this,
-            [this] { lv1SelectItem(lv1->selectionModel()->selection()); });
-    connect(actions_, &FileActions::statusMessage, sb1,
-            [this](const QString& text) { sb1->showMessage(text); });
 
     pnl2 = new StreamPane(this, model_, Splitter2);
-    // A reset of the rows takes the selection without a selection change being announced: the
-    // pane must not go on showing an entry that nothing selects any more.
-    connect(model_, &QAbstractItemModel::modelReset, pnl2, &StreamPane::clear);
 
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);

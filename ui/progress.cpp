@@ -90,6 +90,7 @@ QString TFormProgress::shownText() const { return Label1->text(); }
 void TFormProgress::updateLabel()
 {
     Label1->setText(Label1->fontMetrics().elidedText(fullText_, Qt::ElideMiddle, Label1->width()));
+    emit shownTextChanged(Label1->text());
 }
 
 void TFormProgress::Button1Click()

@@ -21,6 +21,8 @@ public:
 signals:
     // "Abbrechen", the close box, Alt+F4 or Esc.
     void cancelRequested();
+    // The message line shows another text.
+    void shownTextChanged(const QString& text);
 
 protected:
     // The close box and Alt+F4 do not close the window: they ask to stop the search.

@@ -2,6 +2,7 @@
 #include "platform/Trash.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 #include <shlwapi.h>
 
@@ -28,6 +29,25 @@ std::wstring shellPath(const std::string& path)
     full.resize(written);
     return full;
 }
+
+// COM for the calling thread, as the shell's file operation needs it: a thread of its own (a job
+// of the window) has none yet. A thread that has it already keeps it as it is.
+class ApartmentForThisThread {
+public:
+    ApartmentForThisThread()
+        : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
+    {}
+    ~ApartmentForThisThread()
+    {
+        if (initialized_)
+            CoUninitialize();
+    }
+    ApartmentForThisThread(const ApartmentForThisThread&) = delete;
+    ApartmentForThisThread& operator=(const ApartmentForThisThread&) = delete;
+
+private:
+    bool initialized_;
+};
 
 bool exists(const std::string& path)
 {
@@ -92,6 +112,7 @@ RecycleResult moveToRecycleBin(void* ownerWindow, const std::vector<std::string>
     RecycleResult result;
     int code = 0;
     if (list.size() > 1) {
+        const ApartmentForThisThread apartment;
         SHFILEOPSTRUCTW operation{};
         operation.hwnd = static_cast<HWND>(ownerWindow);
         operation.wFunc = FO_DELETE;

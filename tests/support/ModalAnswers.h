@@ -36,6 +36,12 @@ private:
         QWidget* dialog = QApplication::activeModalWidget();
         if (!dialog || dialog == answered_)
             return;
+        // A user answers a dialog that has the focus; before that, a key would go to the
+        // window's shortcuts (Esc on the result list, for one).
+        if (!dialog->isActiveWindow()) {
+            dialog->activateWindow();
+            return;
+        }
         answered_ = dialog;
         const auto* message = qobject_cast<TMessageForm*>(dialog);
         texts << (message ? message->GetDialogText() : dialog->windowTitle());

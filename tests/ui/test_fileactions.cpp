@@ -30,6 +30,7 @@
 #include "ui/FileActions.h"
 #include "ui/ShellTree.h"
 #include "ui/Unit1.h"
+#include "ui/WorkProgress.h"
 #include "ui/results/ResultModel.h"
 
 namespace {
@@ -101,6 +102,7 @@ private slots:
     void sortsKeepTheChosenEntries();
     void declinedConfirmationsChangeNothing();
     void deletesToTrash();
+    void stoppedDeletion();
     void incompleteDeletion();
     void neverThroughAFolderSwappedForALink();
     void popupEnablingAndHints();
@@ -209,6 +211,7 @@ void TestFileActions::removesZoneIdentifiers()
 
     ModalAnswers answers({Qt::Key_Return});
     w->iADSDelClick();
+    QVERIFY(workToTheEnd(*w));
     QCOMPARE(answers.texts.size(), 1);
     QVERIFY(
         answers.texts.front().contains("Gelöschte Streams können nicht wieder\nhergestellt werden, landen "
@@ -227,7 +230,7 @@ void TestFileActions::removesZoneIdentifiers()
              QStringLiteral("Zone.Identifier entfernt: 2, nicht entfernt: 0"));
 
     // The rows show what is left: the folder had nothing else and leaves the list; the read-only
-    // file keeps its other stream, shown in its row and in the stream pane.
+    // file keeps its other stream, shown in its row.
     QCOMPARE(w->model()->rowCount(), 3);
     QCOMPARE(rowOf(*w, folder + '/'), -1);
     QCOMPARE(w->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien 3"));
@@ -241,17 +244,15 @@ void TestFileActions::removesZoneIdentifiers()
                 .data()
                 .toString()
                 .contains("Zone.Identifier"));
-    // The stream pane shows a selected entry's streams as they are now.
-    QVERIFY(w->streamList()->count() > 0);
-    for (int line = 0; line < w->streamList()->count(); ++line)
-        QVERIFY2(!w->streamList()->item(line)->text().contains("Zone.Identifier"),
-                 qPrintable(w->streamList()->item(line)->text()));
+    // A selected row left the list: the stream pane, which showed one of them, is empty.
+    QCOMPARE(w->streamList()->count(), 0);
     select(*w, {rowOf(*w, readOnly)});
     QCOMPARE(w->streamList()->count(), 1);
     QVERIFY(w->streamList()->item(0)->text().contains(":Other"));
     QVERIFY(w->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(w->focusWidget(), w->resultList());  // the keys go on to the list
+    QCOMPARE(w->findChildren<WorkProgress*>().size(), 0);
 
     // Rows none of which carries the stream: a notice says so, and nothing is asked.
     select(*w, {rowOf(*w, other), rowOf(*w, readOnly)});
@@ -288,9 +289,10 @@ void TestFileActions::zoneRemovalFailuresAreListed()
 
     ModalAnswers answers({Qt::Key_Return, Qt::Key_Return});
     {
-        Unprivileged asNobody;
+        Unprivileged asNobody;  // the work's thread starts as this one is then
         w->iADSDelClick();
     }
+    QVERIFY(workToTheEnd(*w));
     QCOMPARE(answers.texts.size(), 2);
     const QString notice = answers.texts[1];
     QVERIFY2(notice.contains("Der Stream Zone.Identifier konnte bei diesen Dateien nicht entfernt werden:"),
@@ -326,12 +328,19 @@ void TestFileActions::removesEverySpelling()
     auto w = searched(tree.path());
     QVERIFY(w);
     select(*w, {0});
+    QCOMPARE(w->streamList()->count(), 3);
     ModalAnswers answers({Qt::Key_Return});
     w->iADSDelClick();
+    QVERIFY(workToTheEnd(*w));
     QCOMPARE(answers.texts.size(), 1);
     QVERIFY(!hasStream(file, "user.Zone.Identifier"));
     QVERIFY(!hasStream(file, "user.DosStream.Zone.Identifier:$DATA"));
     QVERIFY(hasStream(file, "user.DosStream.Other:$DATA"));
+    // The row and the stream pane, which showed it, follow without being selected anew.
+    QCOMPARE(w->model()->index(0, ResultModel::ColStreams).data().toString(), QStringLiteral("Other (4)"));
+    QCOMPARE(w->streamList()->count(), 1);
+    QVERIFY2(w->streamList()->item(0)->text().endsWith(file + ":Other:$DATA"),
+             qPrintable(w->streamList()->item(0)->text()));
 }
 
 void TestFileActions::sortsKeepTheChosenEntries()
@@ -399,6 +408,7 @@ void TestFileActions::sortsKeepTheChosenEntries()
     // Delete (and Yes): exactly the picked files go.
     ModalAnswers yes({Qt::Key_Return});
     QTest::keyClick(list, Qt::Key_Delete);
+    QVERIFY(workToTheEnd(*w));
     QCOMPARE(yes.texts.size(), 1);
     for (const QString& path : all)
         QVERIFY2(QFileInfo::exists(path) != picked.contains(path), qPrintable(path));
@@ -464,6 +474,7 @@ void TestFileActions::deletesToTrash()
 
     ModalAnswers yes({Qt::Key_Return});
     w->iDeleteFileClick();
+    QVERIFY(workToTheEnd(*w));
     QCOMPARE(yes.texts.size(), 1);  // the question, and no notice
     QVERIFY(!QFileInfo::exists(gone) && !QFileInfo::exists(folder));
     QVERIFY(QFileInfo::exists(kept));
@@ -489,6 +500,36 @@ void TestFileActions::deletesToTrash()
     QCOMPARE(contentHash(gone), hash);
     QVERIFY(hasStream(gone, "user.Zone.Identifier"));
     QVERIFY(QFileInfo::exists(folder + "/inside.txt"));
+}
+
+void TestFileActions::stoppedDeletion()
+{
+    // Stopped at once, the move to the trash leaves many files (or all) where they are: their rows
+    // stay and are marked, with no notice of a failure; the rows of those moved leave.
+    QTemporaryDir tree;
+    constexpr int Files = 2000;
+    for (int i = 0; i < Files; ++i) {
+        const QString file = tree.path() + QStringLiteral("/f%1").arg(i);
+        writeFile(file, "x");
+        setStream(file, "user.Zone.Identifier", zoneIdentifier);
+    }
+    auto w = searched(tree.path());
+    QVERIFY(w);
+    QCOMPARE(w->model()->rowCount(), Files);
+    w->resultList()->selectAll();
+    ModalAnswers yes({Qt::Key_Return});
+    w->iDeleteFileClick();
+    QCOMPARE(yes.texts.size(), 1);
+    w->fileActions()->cancel();
+    QVERIFY(workToTheEnd(*w));
+    QCOMPARE(yes.texts.size(), 1);
+
+    const int left = static_cast<int>(QDir(tree.path()).entryList(QDir::Files).size());
+    QVERIFY2(left > 0, "all were moved");
+    QCOMPARE(w->model()->rowCount(), left);
+    QCOMPARE(selectedRows(*w).size(), left);
+    for (int row = 0; row < left; ++row)
+        QVERIFY(QFileInfo::exists(w->model()->index(row, 0).data().toString()));
 }
 
 void TestFileActions::incompleteDeletion()
@@ -521,9 +562,10 @@ void TestFileActions::incompleteDeletion()
 
     ModalAnswers answers({Qt::Key_Return, Qt::Key_Return, Qt::Key_Return});
     {
-        Unprivileged asNobody;
+        Unprivileged asNobody;  // the work's thread starts as this one is then
         w->iDeleteFileClick();
     }
+    QVERIFY(workToTheEnd(*w));
     // The question, the failure in the system's words, then the program's own notice.
     QCOMPARE(answers.texts.size(), 3);
     QVERIFY2(answers.texts[1].contains(locked), qPrintable(answers.texts[1]));
@@ -565,6 +607,7 @@ void TestFileActions::neverThroughAFolderSwappedForALink()
     {
         ModalAnswers answers({Qt::Key_Return, Qt::Key_Return});
         w->iADSDelClick();
+        QVERIFY(workToTheEnd(*w));
         QVERIFY(!answers.texts.isEmpty());
     }
     QVERIFY(hasStream(victim, "user.Zone.Identifier"));
@@ -572,6 +615,7 @@ void TestFileActions::neverThroughAFolderSwappedForALink()
     select(*w, {0});
     ModalAnswers answers({Qt::Key_Return, Qt::Key_Return, Qt::Key_Return});
     w->iDeleteFileClick();
+    QVERIFY(workToTheEnd(*w));
     QCOMPARE(answers.texts.size(), 3);
     QVERIFY2(answers.texts[1].contains("symbolische Verknüpfung"), qPrintable(answers.texts[1]));
     QVERIFY(QFileInfo::exists(victim));
@@ -594,11 +638,19 @@ void TestFileActions::popupEnablingAndHints()
         setStream(path, "user.Zone.Identifier", zoneIdentifier);
     auto w = searched(tree.path());
     QVERIFY(w);
-    FileActions& actions = *w->fileActions();
+    auto* menu = w->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+    QVERIFY(menu);
+    const auto item = [&](const char* name) { return w->findChild<QAction*>(QString::fromLatin1(name)); };
+    QAction* iExplore = item("iExplore");
+    QAction* iOPenStd = item("iOPenStd");
+    QAction* iProp = item("iProp");
+    QAction* iMarkAll = item("iMarkAll");
+    QAction* iDeleteFile = item("iDeleteFile");
+    QVERIFY(iExplore && iOPenStd && iProp && iMarkAll && iDeleteFile);
     const auto popup = [&] {
-        actions.PopupMenu1->popup(w->resultList()->viewport()->mapToGlobal(QPoint(10, 10)));
-        const bool shown = QTest::qWaitForWindowExposed(actions.PopupMenu1);
-        actions.PopupMenu1->hide();
+        menu->popup(w->resultList()->viewport()->mapToGlobal(QPoint(10, 10)));
+        const bool shown = QTest::qWaitForWindowExposed(menu);
+        menu->hide();
         return shown;
     };
 
@@ -628,22 +680,22 @@ void TestFileActions::popupEnablingAndHints()
     for (const auto& step : steps) {
         select(*w, step.rows);
         QVERIFY2(popup(), step.name);
-        QVERIFY(actions.iExplore->isEnabled() && actions.iMarkAll->isEnabled());
-        QVERIFY2(actions.iOPenStd->isEnabled() == step.open, step.name);
-        QVERIFY2(actions.iProp->isEnabled() == step.prop, step.name);
-        QVERIFY2(actions.iDeleteFile->isEnabled() == step.del, step.name);
-        QCOMPARE(actions.iOPenStd->statusTip(), step.hint);
+        QVERIFY(iExplore->isEnabled() && iMarkAll->isEnabled());
+        QVERIFY2(iOPenStd->isEnabled() == step.open, step.name);
+        QVERIFY2(iProp->isEnabled() == step.prop, step.name);
+        QVERIFY2(iDeleteFile->isEnabled() == step.del, step.name);
+        QCOMPARE(iOPenStd->statusTip(), step.hint);
     }
 
     // The item under the mouse shows its hint, the program's name, in the status bar.
     select(*w, {rowOf(*w, text)});
-    actions.PopupMenu1->popup(w->resultList()->viewport()->mapToGlobal(QPoint(10, 10)));
-    QVERIFY(QTest::qWaitForWindowExposed(actions.PopupMenu1));
-    actions.PopupMenu1->setActiveAction(actions.iOPenStd);
+    menu->popup(w->resultList()->viewport()->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    menu->setActiveAction(iOPenStd);
     QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Qen Test Viewer"));
-    actions.PopupMenu1->hide();
+    menu->hide();
     QCOMPARE(w->statusBar()->currentMessage(), QString());
-    QCOMPARE(actions.iExplore->shortcut(), QKeySequence(Qt::Key_F3));
+    QCOMPARE(iExplore->shortcut(), QKeySequence(Qt::Key_F3));
 }
 
 void TestFileActions::keys()

@@ -194,6 +194,7 @@ void TestMainWindow::searchListsEveryHit()
 
     // Clearing empties the list, the store and the pane.
     w->resultList()->selectRow(a);
+    QVERIFY(paneRead(*w));
     QVERIFY(w->hexDump()->isEnabled());
     w->activateWindow();  // the progress window had the focus
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -215,13 +216,15 @@ void TestMainWindow::searchRefusedWithoutStreams_data()
     QTest::newRow("file system without user attributes")
         << QStringLiteral("/proc")
         << refusal
-               + QStringLiteral("\n„proc“ ist ein Dateisystem des Kernels, das keine Dateien speichert; dort gibt es "
-                                "keine Streams. Wählen Sie einen Ordner auf einem Laufwerk.");
+               + QStringLiteral(
+                   "\n„proc“ ist ein Dateisystem des Kernels, das keine Dateien speichert; dort gibt es "
+                   "keine Streams. Wählen Sie einen Ordner auf einem Laufwerk.");
     QTest::newRow("ntfs-3g without its stream interface")
         << QStringLiteral("ntfs-3g")
         << refusal
-               + QStringLiteral("\nDieses NTFS-Laufwerk ist mit ntfs-3g ohne Zugriff auf seine Streams eingebunden. "
-                                "Abhilfe: es mit der Option streams_interface=xattr (der Vorgabe) neu einbinden.");
+               + QStringLiteral(
+                   "\nDieses NTFS-Laufwerk ist mit ntfs-3g ohne Zugriff auf seine Streams eingebunden. "
+                   "Abhilfe: es mit der Option streams_interface=xattr (der Vorgabe) neu einbinden.");
 }
 
 void TestMainWindow::searchRefusedWithoutStreams()
@@ -369,6 +372,7 @@ void TestMainWindow::incompleteStreamListsInStatusBar()
     w.resultList()->selectRow(0);
     ModalAnswers yes({Qt::Key_Return});
     w.iADSDelClick();
+    QVERIFY(workToTheEnd(w));
     QCOMPARE(yes.texts.size(), 1);
     QVERIFY(getxattr(QFile::encodeName(download).constData(), "user.Zone.Identifier", nullptr, 0) < 0);
 
@@ -492,6 +496,7 @@ void TestMainWindow::selectingRowFillsPane()
     QCOMPARE(lines->item(0)->text(),
              "Stream # 1        26 Bytes alternate data - " + a_ + ":Zone.Identifier:$DATA");
     QVERIFY(lines->selectedItems().isEmpty());
+    QVERIFY(paneRead(*w));
     QCOMPARE(w->hexDump()->DataSize(), 26);
     QVERIFY(w->hexDump()->isEnabled());
 
@@ -500,6 +505,7 @@ void TestMainWindow::selectingRowFillsPane()
     QCOMPARE(lines->count(), 1);
     QCOMPARE(lines->item(0)->text(),
              "Stream # 1         5 Bytes alternate data - " + sub_ + ":Folder.Note:$DATA");
+    QVERIFY(paneRead(*w));
     QCOMPARE(w->hexDump()->DataSize(), 5);
     QVERIFY(w->hexDump()->isEnabled());
 }
@@ -513,16 +519,19 @@ void TestMainWindow::paneForEmptyFirstStreamAndVanishedStream()
     QCOMPARE(lines->count(), 2);
     QCOMPARE(lines->item(0)->text(),
              "Stream # 1         0 Bytes alternate data - " + emptyFirst_ + ":A.Empty:$DATA");
+    QVERIFY(paneRead(*w));
     QCOMPARE(w->hexDump()->DataSize(), 0);
     QVERIFY(!w->hexDump()->isEnabled());
 
     // A line, by mouse or keys, shows its own stream.
     QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualItemRect(lines->item(1)).center());
+    QVERIFY(paneRead(*w));
     QCOMPARE(w->hexDump()->DataSize(), 4);
     QVERIFY(w->hexDump()->isEnabled());
     lines->setFocus();
     QTest::keyClick(lines, Qt::Key_Up);
     QCOMPARE(lines->currentRow(), 0);
+    QVERIFY(paneRead(*w));
     QCOMPARE(w->hexDump()->DataSize(), 0);
     QVERIFY(!w->hexDump()->isEnabled());
 
@@ -530,6 +539,7 @@ void TestMainWindow::paneForEmptyFirstStreamAndVanishedStream()
     QVERIFY(removexattr(QFile::encodeName(emptyFirst_).constData(), "user.B.Data") == 0);
     QTest::keyClick(lines, Qt::Key_Down);
     QCOMPARE(lines->currentRow(), 1);
+    QVERIFY(paneRead(*w));
     QCOMPARE(w->hexDump()->DataSize(), 0);
     QVERIFY(!w->hexDump()->isEnabled());
     setStream(emptyFirst_, "user.B.Data", "data");
@@ -635,22 +645,19 @@ void TestMainWindow::progressLabelDuringSearch()
         TfrmQuarvent w(QStringList{tree.path()});
         w.show();
         QTRY_COMPARE(w.folderTree()->SelectedFolder(), tree.path());
-        QStringList shown;
-        QTimer watch;
-        watch.setInterval(0);
-        connect(&watch, &QTimer::timeout, &w, [&] {
-            if (w.SearchProgress())
-                shown << w.SearchProgress()->shownText();
-        });
-        watch.start();
-        QVERIFY(searchToTheEnd(w));
-        watch.stop();
-        QVERIFY2(!shown.isEmpty(), "the scan processed no events");
+        QSignalSpy finished(&w, &TfrmQuarvent::searchFinished);
+        w.Button1Click();
+        // The scan's reports come through the event loop, which has not run yet.
+        TFormProgress* progress = w.SearchProgress();
+        QVERIFY(progress);
+        QStringList shown{progress->shownText()};
+        connect(progress, &TFormProgress::shownTextChanged, &w, [&](const QString& text) { shown << text; });
+        QVERIFY(finished.wait(60000));
         QCOMPARE(shown.front(), QStringLiteral("Ordner"));
         if (folders == 0)
-            QVERIFY(shown.count(QStringLiteral("Ordner")) == shown.size());
+            QCOMPARE(shown, QStringList{"Ordner"});
         else
-            QVERIFY(shown.back().startsWith(tree.path()));
+            QVERIFY2(shown.size() > 1 && shown.back().startsWith(tree.path()), qPrintable(shown.join('|')));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "dialogs/Dialog.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Unprivileged.h"
+#include "tests/ui/SearchedWindow.h"
 #include "ui/ShellTree.h"
 #include "ui/Unit1.h"
 #include "ui/progress.h"
@@ -197,6 +198,7 @@ void TestMarkupNames::windowProgressAndStatusBar()
 
     // The stream pane and the origin it tells, as text.
     list->selectRow(download.row());
+    QVERIFY(paneRead(w));
     QVERIFY(w.streamList()->item(0)->text().contains(download_));
     QVERIFY2(w.originView()->toPlainText().contains("https://example.org/" + Picture),
              qPrintable(w.originView()->toPlainText()));

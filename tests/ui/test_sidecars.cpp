@@ -7,10 +7,10 @@
 #include <QListWidget>
 #include <QTableView>
 
-#include "tests/ui/SearchedWindow.h"
 #include "engine/mfsADS.h"
 #include "hexdump/HexDump.h"
 #include "tests/support/TestFiles.h"
+#include "tests/ui/SearchedWindow.h"
 #include "ui/ShellTree.h"
 #include "ui/Unit1.h"
 #include "ui/results/ResultModel.h"
@@ -64,6 +64,7 @@ void TestSidecars::theMenuItemTakesSidecarsIntoTheNextSearchAndIsKept()
         QCOMPARE(lines->count(), 1);
         QVERIFY2(lines->item(0)->text().contains(QStringLiteral(" Bytes Begleitdatei   - ")),
                  qPrintable(lines->item(0)->text()));
+        QVERIFY(paneRead(w));
         QCOMPARE(w.hexDump()->DataSize(), zone.size());
         QVERIFY(w.originView()->isVisible());
         QVERIFY(w.originView()->toPlainText().contains(QStringLiteral("https://example.org/tool.zip")));

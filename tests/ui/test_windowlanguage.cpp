@@ -165,6 +165,7 @@ void TestWindowLanguage::windowInTheUsersLanguage()
     QVERIFY2(QDateTime::fromString(date, expected.dateFormat).isValid(), qPrintable(date));
     QCOMPARE(model.index(0, ResultModel::ColSize).data().toString(), expected.size);
     w->resultList()->selectRow(0);
+    QVERIFY(paneRead(*w));
     QVERIFY2(w->originView()->toPlainText().contains(expected.notGiven),
              qPrintable(w->originView()->toPlainText()));
     if (english) {

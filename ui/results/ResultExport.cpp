@@ -1,12 +1,10 @@
 #include "ui/results/ResultExport.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProgressDialog>
 #include <QScopeGuard>
 
+#include <chrono>
 #include <optional>
 
 #include "dialogs/Dialog.h"
@@ -16,8 +14,8 @@
 #include "report/EntryCsv.h"
 #include "report/EntryJson.h"
 #include "tools/EngineText.h"
-#include "ui/DisabledWindow.h"
 #include "ui/SaveFileDialog.h"
+#include "ui/results/ResultModel.h"
 
 namespace {
 
@@ -26,8 +24,8 @@ const QString JsonLinesFilter = QStringLiteral("JSON Lines (*.jsonl)");
 
 // The file is written in pieces of about this size.
 constexpr size_t WriteChunk = size_t{1} << 20;
-// How often the progress window is brought up to date and the user's events are seen.
-constexpr qint64 ProgressIntervalMs = 50;
+// How often the work tells how far it is.
+constexpr std::chrono::milliseconds ProgressInterval{50};
 
 }  // namespace
 
@@ -42,81 +40,91 @@ ResultExport::Format ResultExport::formatOf(const QString& path, const QString& 
     return nameFilter == JsonLinesFilter ? Format::JsonLines : Format::Csv;
 }
 
-void ResultExport::run(Tmfs& store, int rows)
+ResultExport::ResultExport(QWidget* window) : QObject(window), window_(window) {}
+
+void ResultExport::run(const ResultModel& model)
 {
-    if (exporting_)
+    if (run_.running()) {
+        ShowCountdownMessage(stillRunningNotice(tr("Ergebnisse exportieren")), 10);
         return;
+    }
     const QString suggested = QDir(QDir::homePath()).filePath(QStringLiteral("qenADS-Ergebnisse.csv"));
     const std::optional<SaveTarget> target =
         askSaveTarget(window_, tr("Ergebnisse exportieren"), suggested, {tr(CsvFilter), JsonLinesFilter});
-    if (!target)
+    if (!target || model.rowCount() == 0)
         return;
 
-    exporting_ = true;
-    cancelled_ = false;
-    const auto done = qScopeGuard([this] { exporting_ = false; });
-    std::string error;
-    const Outcome outcome = write(store, rows, toEngineText(target->path), target->replace,
-                                  formatOf(target->path, target->nameFilter), error);
-    if (outcome == Outcome::Failed)
-        ShowCountdownMessage(tr("Die Ergebnisse konnten nicht exportiert werden:\n") + fromEngineText(error),
-                             0);
+    // The list as shown now: the rows may change while it is written.
+    std::vector<std::shared_ptr<const TFileObject>> entries;
+    entries.reserve(static_cast<size_t>(model.rowCount()));
+    for (int row = 0; row < model.rowCount(); ++row)
+        entries.push_back(model.share(row));
+    last_ = {};
+    progress_ = new WorkProgress(window_, tr("Ergebnisse exportieren"),
+                                 tr("Die Ergebnisse werden exportiert …"), model.rowCount());
+    connect(progress_, &WorkProgress::stopRequested, this, &ResultExport::cancel);
+    run_.start([entries = std::move(entries), path = toEngineText(target->path), replace = target->replace,
+                format = formatOf(target->path, target->nameFilter)](
+                   Job<Progress>::Context& context) { write(entries, path, replace, format, context); },
+               [this](std::vector<Progress>& reports) {
+                   last_ = std::move(reports.back());
+                   if (progress_)
+                       progress_->setValue(last_.written);
+               },
+               [this](const WorkRun<Progress>::End& end) { exportEnded(end); });
 }
 
-ResultExport::Outcome ResultExport::write(Tmfs& store, int rows, const std::string& target, bool replace,
-                                          Format format, std::string& error)
+void ResultExport::write(const std::vector<std::shared_ptr<const TFileObject>>& entries,
+                         const std::string& target, bool replace, Format format,
+                         Job<Progress>::Context& context)
 {
+    Progress progress;
+    const auto finish = [&](Outcome outcome) {
+        progress.done = true;
+        progress.outcome = outcome;
+        context.post(progress);
+    };
     platform::AtomicFile file;
-    if (!file.create(target, replace, std::string(), platform::EveryonesFile, error))
-        return Outcome::Failed;
-
-    // The window takes no input meanwhile: the store must stay as it is until the last row.
-    const DisabledWindow disabled(window_);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    QProgressDialog progress(tr("Die Ergebnisse werden exportiert …"), tr("Abbrechen"), 0, rows, window_);
-    progress.setWindowTitle(ApplicationTitle() + tr(" : Ergebnisse exportieren"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoReset(false);
-    progress.setEnabled(true);  // a child window is disabled with its owner otherwise
-    // Esc only hides a progress window by itself; here it stops the export, like its button.
-    QObject::connect(&progress, &QDialog::rejected, [this] { cancelled_ = true; });
-    progress.setValue(0);
-
+    if (!file.create(target, replace, std::string(), platform::EveryonesFile, progress.error))
+        return finish(Outcome::Failed);
     std::string chunk =
         format == Format::Csv ? report::csvStart() + std::string(report::CsvRowEnd) : std::string();
     const auto flush = [&] {
         const bool written =
-            file.write({reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size()}, error);
+            file.write({reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size()}, progress.error);
         chunk.clear();
         return written;
     };
-    QElapsedTimer sinceUpdate;
-    sinceUpdate.start();
-    for (int row = 0; row < rows; ++row) {
-        TFileObject& entry = store[row];
-        const std::optional<FileOrigin> origin = ReadOrigin(entry);
+    auto lastReport = std::chrono::steady_clock::now();
+    for (const std::shared_ptr<const TFileObject>& entry : entries) {
+        if (context.cancelled())
+            return finish(Outcome::Stopped);
+        const std::optional<FileOrigin> origin = ReadOrigin(*entry);
         const FileOrigin* known = origin ? &*origin : nullptr;
-        if (format == Format::Csv) {
-            for (const std::string& csvRow : report::entryCsvRows(entry, known)) {
-                chunk += csvRow;
-                chunk += report::CsvRowEnd;
-            }
-        } else {
-            chunk += report::entryJson(entry, known) + '\n';
-        }
+        if (format == Format::Csv)
+            chunk += report::entryCsvRows(*entry, known);
+        else
+            chunk += report::entryJson(*entry, known) + '\n';
         if (chunk.size() >= WriteChunk && !flush())
-            return Outcome::Failed;
-        if (sinceUpdate.elapsed() >= ProgressIntervalMs) {
-            sinceUpdate.restart();
-            progress.setValue(row);  // shows the window when it is due, and sees its button
-            QCoreApplication::processEvents();
-            if (progress.wasCanceled() || cancelled_)
-                return Outcome::Stopped;
+            return finish(Outcome::Failed);
+        ++progress.written;
+        if (const auto now = std::chrono::steady_clock::now(); now - lastReport >= ProgressInterval) {
+            lastReport = now;
+            context.post(progress);
         }
     }
-    if (!flush() || !file.commit(error))
-        return Outcome::Failed;
-    return Outcome::Written;
+    if (!flush() || !file.commit(progress.error))
+        return finish(Outcome::Failed);
+    finish(Outcome::Written);
+}
+
+void ResultExport::exportEnded(const WorkRun<Progress>::End& end)
+{
+    delete progress_;
+    const auto done = qScopeGuard([this] { emit ended(); });
+    if (end.failure)
+        ShowCountdownMessage(failedNotice(tr("Ergebnisse exportieren"), end.failure), 0);
+    else if (last_.done && last_.outcome == Outcome::Failed)
+        ShowCountdownMessage(
+            tr("Die Ergebnisse konnten nicht exportiert werden:\n") + fromEngineText(last_.error), 0);
 }

@@ -1,5 +1,6 @@
 #include "ui/results/ResultModel.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "engine/DateValue.h"
@@ -24,6 +25,11 @@ bool startsWithUpperAscii(std::string_view text, std::string_view upperPrefix)
 
 }  // namespace
 
+bool ResultModel::staysListed(const EntryRefresh& refresh)
+{
+    return !refresh.gone && (!refresh.streams.empty() || refresh.streamsIncomplete);
+}
+
 ResultModel::ResultModel(QObject* parent) : QAbstractTableModel(parent), fileCaption_(tr("Dateien")) {}
 
 ResultModel::~ResultModel() = default;
@@ -32,68 +38,144 @@ void ResultModel::setStore(std::unique_ptr<Tmfs> store)
 {
     beginResetModel();
     store_ = std::move(store);
-    rows_ = 0;
     endResetModel();
+    emit scanCountsChanged();
 }
 
-void ResultModel::setRowCount(int rows)
+std::shared_ptr<const TFileObject> ResultModel::share(int row) const
 {
-    const int count = store_ ? std::min(std::max(rows, 0), store_->Count()) : 0;
-    if (count == rows_) {
-        if (rows_ > 0)
-            emit dataChanged(index(0, 0), index(rows_ - 1, ColumnCount - 1));
-        return;
-    }
-    if (count > rows_) {  // entries added at the end: the rows shown so far stay as they are
-        beginInsertRows(QModelIndex(), rows_, count - 1);
-        rows_ = count;
-        endInsertRows();
-        return;
-    }
-    beginResetModel();
-    rows_ = count;
-    endResetModel();
+    if (!store_ || row < 0 || row >= store_->Count())
+        return nullptr;
+    return store_->Share(row);
 }
 
-void ResultModel::entryChanged(int row)
+void ResultModel::clear()
 {
-    if (row >= 0 && row < rows_)
+    captionCounts_ = false;
+    setStore(std::make_unique<Tmfs>());
+}
+
+void ResultModel::appendEntries(std::vector<std::unique_ptr<TFileObject>> hits)
+{
+    if (!store_ || hits.empty())
+        return;
+    const int first = store_->Count();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(hits.size()) - 1);
+    for (std::unique_ptr<TFileObject>& hit : hits)
+        store_->Add(std::move(hit));
+    endInsertRows();
+}
+
+void ResultModel::takeScanCounts(Tmfs& from)
+{
+    if (!store_)
+        return;
+    store_->TotalSize = from.TotalSize;
+    store_->FileCount = from.FileCount;
+    store_->FolderCount = from.FolderCount;
+    store_->FailedFolders = from.FailedFolders;
+    store_->FailedFolderPaths = std::move(from.FailedFolderPaths);
+    store_->IncompleteLists = from.IncompleteLists;
+    store_->IncompleteListPaths = std::move(from.IncompleteListPaths);
+    emit scanCountsChanged();
+}
+
+std::vector<int> ResultModel::rowsOf(const std::vector<const TFileObject*>& entries) const
+{
+    std::vector<int> rows(entries.size(), -1);
+    if (!store_ || entries.empty())
+        return rows;
+    // One pass over the store, however many entries are asked for.
+    std::unordered_map<const TFileObject*, size_t> wanted;
+    for (size_t i = 0; i < entries.size(); ++i)
+        wanted.emplace(entries[i], i);
+    size_t found = 0;
+    for (int row = 0; row < store_->Count() && found < wanted.size(); ++row)
+        if (const auto it = wanted.find(&(*store_)[row]); it != wanted.end()) {
+            rows[it->second] = row;
+            ++found;
+        }
+    for (size_t i = 0; i < entries.size(); ++i)  // an entry asked for twice
+        if (rows[i] < 0 && wanted.at(entries[i]) != i)
+            rows[i] = rows[wanted.at(entries[i])];
+    return rows;
+}
+
+void ResultModel::refreshEntries(const std::vector<EntryRefresh>& refreshed)
+{
+    if (!store_)
+        return;
+    std::vector<const TFileObject*> entries;
+    entries.reserve(refreshed.size());
+    for (const EntryRefresh& refresh : refreshed)
+        entries.push_back(refresh.entry);
+    const std::vector<int> rows = rowsOf(entries);
+    std::vector<int> leaving;
+    for (size_t i = 0; i < refreshed.size(); ++i) {
+        const int row = rows[i];
+        if (row < 0)
+            continue;
+        if (!staysListed(refreshed[i])) {
+            leaving.push_back(row);
+            continue;
+        }
+        auto changed = std::make_unique<TFileObject>((*store_)[row]);
+        changed->Streams = refreshed[i].streams;
+        changed->StreamsIncomplete = refreshed[i].streamsIncomplete;
+        store_->Replace(row, std::move(changed));
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    }
+    std::sort(leaving.begin(), leaving.end());
+    leaving.erase(std::unique(leaving.begin(), leaving.end()), leaving.end());
+    takeOutRows(leaving);
 }
 
-void ResultModel::removeEntries(const std::vector<int32_t>& rows)
+void ResultModel::takeOutRows(const std::vector<int>& rows)
 {
-    if (!store_ || rows.empty())
+    if (rows.empty())
         return;
-    // One row leaves alone, so that a selection on the others stays; many at once in one pass
-    // over the store (row by row a million rows would take as many passes).
-    if (rows.size() == 1) {
-        const int row = rows.front();
-        if (row < 0 || row >= rows_)
-            return;
-        beginRemoveRows(QModelIndex(), row, row);
-        store_->DeleteIndexes({row});
-        --rows_;
+    const std::vector<int32_t> indexes(rows.begin(), rows.end());
+    if (rows.back() - rows.front() + 1 == static_cast<int>(rows.size())) {
+        // One block: as Qt's views know it best.
+        beginRemoveRows(QModelIndex(), rows.front(), rows.back());
+        store_->DeleteIndexes(indexes);
         endRemoveRows();
-        return;
+    } else {
+        // Rows here and there leave in one pass over the store (block by block, a million rows
+        // would take as many passes): a change of the layout in which the persistent indexes of
+        // the rows that leave become invalid and the others move up.
+        emit layoutAboutToBeChanged();
+        const QModelIndexList before = persistentIndexList();
+        store_->DeleteIndexes(indexes);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex& old : before) {
+            const auto above = std::lower_bound(rows.begin(), rows.end(), old.row());
+            const bool left = above != rows.end() && *above == old.row();
+            after.append(left ? QModelIndex()
+                              : index(old.row() - static_cast<int>(above - rows.begin()), old.column()));
+        }
+        changePersistentIndexList(before, after);
+        emit layoutChanged();
     }
-    beginResetModel();
-    store_->DeleteIndexes(rows);
-    rows_ = store_->Count();
-    endResetModel();
+    if (captionCounts_)
+        showEntryCount();
 }
 
 void ResultModel::setFileColumnCaption(const QString& caption)
 {
+    captionCounts_ = false;
     fileCaption_ = caption;
     emit headerDataChanged(Qt::Horizontal, ColName, ColName);
 }
 
 void ResultModel::showEntryCount()
 {
-    if (store_)
-        setFileColumnCaption(
-            tr("Dateien %1").arg(QString::fromStdString(platform::groupedNumber(store_->Count()))));
+    if (!store_)
+        return;
+    setFileColumnCaption(
+        tr("Dateien %1").arg(QString::fromStdString(platform::groupedNumber(store_->Count()))));
+    captionCounts_ = true;
 }
 
 void ResultModel::sortByColumn(int column)
@@ -102,10 +184,6 @@ void ResultModel::sortByColumn(int column)
     lastSortColumn_ = column;
     if (!store_)
         return;
-    // Entries the store took in behind the model's back are sorted in with the rest: they get
-    // their rows first, so that the sort itself moves rows and never adds any.
-    if (rows_ != store_->Count())
-        setRowCount(store_->Count());
     emit layoutAboutToBeChanged({}, VerticalSortHint);
     // The persistent indexes (the selection and the current row among them) stay with their
     // entries: an action on the selected rows after a sort must reach the entries the user chose.
@@ -119,7 +197,7 @@ void ResultModel::sortByColumn(int column)
     for (const TFileObject* entry : entries)
         newRows.emplace(entry, -1);
     size_t found = 0;
-    for (int row = 0; row < rows_ && found < newRows.size(); ++row)
+    for (int row = 0; row < store_->Count() && found < newRows.size(); ++row)
         if (const auto it = newRows.find(&(*store_)[row]); it != newRows.end()) {
             it->second = row;
             ++found;
@@ -134,27 +212,31 @@ void ResultModel::sortByColumn(int column)
 
 int ResultModel::findRowByPrefix(const QString& typed, int startRow) const
 {
-    if (rows_ == 0 || typed.isEmpty())
+    const int rows = rowCount();
+    if (rows == 0 || typed.isEmpty())
         return -1;
     std::string prefix = toEngineText(typed);
     for (char& c : prefix)
         c = upperAscii(c);
-    const int first = (startRow < 0 || startRow >= rows_) ? 0 : startRow;
-    for (int n = 0; n < rows_; ++n) {
-        const int row = (first + n) % rows_;
+    const int first = (startRow < 0 || startRow >= rows) ? 0 : startRow;
+    for (int n = 0; n < rows; ++n) {
+        const int row = (first + n) % rows;
         if (startsWithUpperAscii((*store_)[row].FileName, prefix))
             return row;
     }
     return -1;
 }
 
-int ResultModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int ResultModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !store_ ? 0 : store_->Count();
+}
 
 int ResultModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant ResultModel::data(const QModelIndex& index, int role) const
 {
-    if (!store_ || !index.isValid() || index.row() >= rows_ || index.row() >= store_->Count())
+    if (!store_ || !index.isValid() || index.row() >= store_->Count())
         return {};
     TFileObject& entry = (*store_)[index.row()];
     switch (role) {

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QHelpEvent>
-#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -79,11 +78,4 @@ void ResultView::keyboardSearch(const QString& search)
     const QModelIndex found = results->index(row, 0);
     selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(found);
-}
-
-void ResultView::keyPressEvent(QKeyEvent* event)
-{
-    if (OnKeyDown && OnKeyDown(event))
-        return;
-    QTableView::keyPressEvent(event);
 }

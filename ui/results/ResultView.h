@@ -1,25 +1,16 @@
 // The result list: a table over the result model whose typing-to-find searches the store's paths
 // (prefix, a to z compared without case) instead of Qt's search over every row's display text,
-// whose keys go to the window first, and whose rows show the whole path and stream list as their
-// tooltip where a cell's text is cut.
+// and whose rows show the whole path and stream list as their tooltip where a cell's text is cut.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QTableView>
-
-#include <functional>
 
 class ResultView : public QTableView {
     Q_OBJECT
 public:
     explicit ResultView(QWidget* parent = nullptr);
     void keyboardSearch(const QString& search) override;
-
-    // Sees every key first; true when it handled the key.
-    std::function<bool(QKeyEvent*)> OnKeyDown;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString typed_;

@@ -5,12 +5,12 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 
 #include "dialogs/Dialog.h"
 #include "engine/StreamActions.h"
 #include "tools/EngineText.h"
 #include "tools/qenTools.h"
-#include "ui/BusyWindow.h"
 #include "ui/SaveFileDialog.h"
 #include "ui/results/ResultModel.h"
 
@@ -41,11 +41,22 @@ StreamMenu::StreamMenu(QWidget* window, QListWidget* streamList, ResultModel* mo
     : QObject(window), window_(window), streamList_(streamList), model_(model)
 {
     PopupMenu2 = new QMenu(window);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     iSaveStream = PopupMenu2->addAction(tr("Stream speichern unter …"));
+    iSaveStream->setObjectName(QStringLiteral("iSaveStream"));
     iDelStream = PopupMenu2->addAction(QIcon(QStringLiteral(":/icons/zone.png")), tr("Stream löschen"));
+    iDelStream->setObjectName(QStringLiteral("iDelStream"));
     connect(iSaveStream, &QAction::triggered, this, &StreamMenu::saveStream);
     connect(iDelStream, &QAction::triggered, this, &StreamMenu::deleteStream);
     connect(PopupMenu2, &QMenu::aboutToShow, this, &StreamMenu::updateMenu);
+}
+
+void StreamMenu::popup(const QPoint& at) { PopupMenu2->popup(at); }
+
+void StreamMenu::cancel()
+{
+    saving_.cancel();
+    deleting_.cancel();
 }
 
 std::optional<StreamLine> StreamMenu::selectedLine() const
@@ -77,6 +88,10 @@ void StreamMenu::saveStream()
     const std::optional<StreamLine> line = selectedLine();
     if (!line)
         return;
+    if (saving_.running()) {
+        ShowCountdownMessage(stillRunningNotice(tr("Stream speichern unter")), 10);
+        return;
+    }
     const std::optional<SaveTarget> target =
         askSaveTarget(window_, tr("Stream speichern unter"), suggestedTarget(*line), {tr("Alle Dateien (*)")},
                       [&line](const QString& path) {
@@ -84,16 +99,26 @@ void StreamMenu::saveStream()
                       });
     if (!target)
         return;
-    std::string error;
-    bool saved;
-    {
-        const BusyWindow busy(window_);
-        saved = SaveStream(line->Object, line->Stream.PlatformName, toEngineText(target->path),
-                           target->replace, error);
-    }
-    if (!saved)
+    saved_ = {};
+    saving_.start(
+        [object = line->Object, name = line->Stream.PlatformName, path = toEngineText(target->path),
+         replace = target->replace](Job<Outcome>::Context& context) {
+            Outcome outcome;
+            outcome.done = SaveStream(object, name, path, replace, outcome.error);
+            context.post(std::move(outcome));
+        },
+        [this](std::vector<Outcome>& outcomes) { saved_ = std::move(outcomes.back()); },
+        [this, line = *line](const WorkRun<Outcome>::End& end) { saveEnded(line, end); });
+}
+
+void StreamMenu::saveEnded(const StreamLine& line, const WorkRun<Outcome>::End& end)
+{
+    const auto done = qScopeGuard([this] { emit workEnded(); });
+    if (end.failure)
+        ShowCountdownMessage(failedNotice(tr("Stream speichern unter"), end.failure), 0);
+    else if (!end.leftBehind && !saved_.done)
         ShowCountdownMessage(tr("Der Stream\n%1\nkonnte nicht gespeichert werden:\n%2")
-                                 .arg(streamPathText(*line), fromEngineText(error)),
+                                 .arg(streamPathText(line), fromEngineText(saved_.error)),
                              0);
 }
 
@@ -102,9 +127,15 @@ void StreamMenu::deleteStream()
     const std::optional<StreamLine> line = selectedLine();
     if (!line)
         return;
+    if (deleting_.running()) {
+        ShowCountdownMessage(stillRunningNotice(tr("Stream löschen")), 10);
+        return;
+    }
     const int row = rowOf(*line);
     if (row < 0)
         return;
+    // Taken before the question: the rows may change while it waits for the answer.
+    std::shared_ptr<const TFileObject> entry = model_->share(row);
     const QString question = tr("Der Stream „%1“ von\n"
                                 "%2\n"
                                 "wird gelöscht. Gelöschte Streams können nicht wieder\n"
@@ -117,23 +148,39 @@ void StreamMenu::deleteStream()
     if (!ConfirmedByUser(question))
         return;
 
-    Tmfs& store = *model_->store();
-    std::string error;
-    bool removed;
-    {
-        const BusyWindow busy(window_);
-        removed = RemoveStream(store[row], line->Stream.PlatformName, error);
+    deletedEntry_ = std::move(entry);
+    deleted_ = {};
+    deleting_.start(
+        // Its own copy, made here where the display texts are written.
+        [copy = TFileObject(*deletedEntry_),
+         name = line->Stream.PlatformName](Job<Outcome>::Context& context) mutable {
+            Outcome outcome;
+            // The entry's streams are what the disk holds afterwards, whether the removal worked
+            // or not.
+            outcome.done = RemoveStream(copy, name, outcome.error);
+            outcome.streams = std::move(copy.Streams);
+            outcome.streamsIncomplete = copy.StreamsIncomplete;
+            context.post(std::move(outcome));
+        },
+        [this](std::vector<Outcome>& outcomes) { deleted_ = std::move(outcomes.back()); },
+        [this, line = *line](const WorkRun<Outcome>::End& end) { deleteEnded(line, end); });
+}
+
+void StreamMenu::deleteEnded(const StreamLine& line, const WorkRun<Outcome>::End& end)
+{
+    const auto done = qScopeGuard([this] {
+        deletedEntry_.reset();
+        emit workEnded();
+    });
+    if (end.failure) {
+        ShowCountdownMessage(failedNotice(tr("Stream löschen"), end.failure), 0);
+        return;
     }
-    // The entry's streams are what the disk holds now, whether the removal worked or not.
-    if (store[row].Streams.empty() && !store[row].StreamsIncomplete) {
-        model_->removeEntries({row});
-        model_->showEntryCount();
-    } else {
-        model_->entryChanged(row);
-        emit streamsReread(row);
-    }
-    if (!removed)
+    if (end.leftBehind)
+        return;
+    model_->refreshEntries({{deletedEntry_.get(), false, deleted_.streams, deleted_.streamsIncomplete}});
+    if (!deleted_.done)
         ShowCountdownMessage(tr("Der Stream\n%1\nkonnte nicht gelöscht werden:\n%2")
-                                 .arg(streamPathText(*line), fromEngineText(error)),
+                                 .arg(streamPathText(line), fromEngineText(deleted_.error)),
                              0);
 }

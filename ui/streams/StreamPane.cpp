@@ -45,11 +45,15 @@ StreamPane::StreamPane(QWidget* window, ResultModel* model, QWidget* parent) : Q
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, &StreamPane::ListBox1Click);
     paneLayout->addWidget(ListBox1);
     streamMenu_ = new StreamMenu(window, ListBox1, model_);
-    connect(streamMenu_, &StreamMenu::streamsReread, this, &StreamPane::showEntryStreams);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &StreamPane::entriesChanged);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &StreamPane::entryMoved);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &StreamPane::entryMoved);
+    // A reset of the rows takes the selection without a selection change being announced: the
+    // pane must not go on showing an entry that nothing selects any more.
+    connect(model_, &QAbstractItemModel::modelReset, this, &StreamPane::clear);
     ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        streamMenu_->PopupMenu2->popup(ListBox1->viewport()->mapToGlobal(at));
-    });
+    connect(ListBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { streamMenu_->popup(ListBox1->viewport()->mapToGlobal(at)); });
     pnl3 = new QWidget(this);
     paneLayout->addWidget(pnl3, 1);
     // The hex dump, and beside it the origin of a download while such a mark is shown.
@@ -72,11 +76,25 @@ void StreamPane::clear()
 {
     clearStreamView();
     ListBox1->clear();
+    shown_ = QPersistentModelIndex();
+}
+
+void StreamPane::entriesChanged(const QModelIndex& first, const QModelIndex& last)
+{
+    if (shown_.isValid() && first.row() <= shown_.row() && shown_.row() <= last.row())
+        showEntryStreams(shown_.row());
+}
+
+void StreamPane::entryMoved()
+{
+    if (!shown_.isValid() && ListBox1->count() > 0)
+        clear();
 }
 
 void StreamPane::showEntryStreams(int row)
 {
     clear();
+    shown_ = model_->index(row, 0);
     const TFileObject& entry = (*model_->store())[row];
     const QString shownPath = fromEngineText(entry.ObjectPath());
     int position = 0;
@@ -111,22 +129,33 @@ void StreamPane::ListBox1Click()
 void StreamPane::showStream(const std::string& objectPath, const TStreamRecord& stream)
 {
     // One read for the dump and the origin: a stream that changes meanwhile shows one content.
-    std::vector<unsigned char> bytes;
-    const platform::ReadResult read =
-        hexdump::readDumpBytes(objectPath, stream.PlatformName, bytes, THexDump::loadLimit);
-    if (read == platform::ReadResult::TooLarge)
+    const std::string platformName = stream.PlatformName;
+    read_.start(
+        [objectPath, platformName](Job<StreamRead>::Context& context) {
+            StreamRead read;
+            read.result = hexdump::readDumpBytes(objectPath, platformName, read.bytes, THexDump::loadLimit);
+            context.post(std::move(read));
+        },
+        [this, stream](std::vector<StreamRead>& reads) { streamRead(stream, reads.back()); },
+        [](const WorkRun<StreamRead>::End&) {});
+}
+
+void StreamPane::streamRead(const TStreamRecord& stream, StreamRead& read)
+{
+    if (read.result == platform::ReadResult::TooLarge)
         HexDump1->SetNotice(QString::fromStdString(platform::translated(platform::StreamTooLargeText)));
-    if (!platform::readSucceeded(read))
+    if (!platform::readSucceeded(read.result))
         return;
     if (const std::optional<FileOrigin> origin =
-            OriginOfStream(stream, bytes, read == platform::ReadResult::Ok))
+            OriginOfStream(stream, read.bytes, read.result == platform::ReadResult::Ok))
         OriginView1->showOrigin(*origin, OriginMarkOf(stream));
-    HexDump1->SetData(std::move(bytes));
+    HexDump1->SetData(std::move(read.bytes));
     HexDump1->setEnabled(HexDump1->DataSize() > 0);
 }
 
 void StreamPane::clearStreamView()
 {
+    read_.abandon();
     HexDump1->Clear();
     HexDump1->setEnabled(false);
     OriginView1->clearOrigin();

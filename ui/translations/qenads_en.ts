@@ -164,6 +164,22 @@ Do you really want to delete the files?</translation>
         <source>Zone.Identifier entfernt: %1, nicht entfernt: %2</source>
         <translation>Zone.Identifier removed: %1, not removed: %2</translation>
     </message>
+    <message>
+        <source>Zone Identifier entfernen</source>
+        <translation>Remove Zone Identifier</translation>
+    </message>
+    <message>
+        <source>Die Streams Zone.Identifier werden entfernt …</source>
+        <translation>Removing the Zone.Identifier streams …</translation>
+    </message>
+    <message>
+        <source>Die Dateien werden in den Papierkorb verschoben …</source>
+        <translation>Moving the files to the trash …</translation>
+    </message>
+    <message>
+        <source>Zone Identifier &amp;entfernen</source>
+        <translation>&amp;Remove Zone Identifier</translation>
+    </message>
 </context>
 <context>
     <name>OriginView</name>
@@ -207,14 +223,6 @@ Do you really want to delete the files?</translation>
     <message>
         <source>Die Ergebnisse werden exportiert …</source>
         <translation>Exporting the results …</translation>
-    </message>
-    <message>
-        <source>Abbrechen</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source> : Ergebnisse exportieren</source>
-        <translation> : Export results</translation>
     </message>
 </context>
 <context>
@@ -622,10 +630,6 @@ but they are incomplete.</translation>
         <translation>Clear results</translation>
     </message>
     <message>
-        <source>Zone Identifier &amp;entfernen</source>
-        <translation>&amp;Remove Zone Identifier</translation>
-    </message>
-    <message>
         <source>Die Ordner Auswahl für die Suche</source>
         <translation>The choice of folder for the search</translation>
     </message>
@@ -731,6 +735,32 @@ Selected is the folder used last:
     <message>
         <source>&amp;ok</source>
         <translation>&amp;OK</translation>
+    </message>
+</context>
+<context>
+    <name>WorkProgress</name>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>WorkRun</name>
+    <message>
+        <source>Unbekannter Fehler</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>„%1“ ist noch nicht beendet; es wartet womöglich noch auf das Dateisystem.
+Ein neuer Start ist möglich, sobald es beendet ist.</source>
+        <translation>“%1” has not finished yet; it may still be waiting for the file system.
+It can be started again once it has finished.</translation>
+    </message>
+    <message>
+        <source>„%1“ ist gescheitert:
+%2</source>
+        <translation>“%1” failed:
+%2</translation>
     </message>
 </context>
 </TS>

@@ -1,8 +1,8 @@
 // "Ergebnisse exportieren …" in the window, on real named streams: the file read back by Python's
 // csv module and a strict JSON reader is the list as shown, row by row in its sorted order, with
 // each entry's origin; the format follows the file type of the save dialog; an existing file is
-// replaced only after the question; a long export keeps the window alive and stops, leaving no
-// file, when the window is closed meanwhile.
+// replaced only after the question; a long export leaves the window usable and stops, leaving no
+// file, from its progress window or when the window is closed meanwhile.
 #include <QtTest>
 
 #include <QMenu>
@@ -22,6 +22,7 @@
 #include "tests/ui/SearchedWindow.h"
 #include "ui/ShellTree.h"
 #include "ui/Unit1.h"
+#include "ui/WorkProgress.h"
 #include "ui/results/ResultModel.h"
 
 namespace {
@@ -148,6 +149,7 @@ void TestExport::writesTheListAsShown()
     QVERIFY(item);
     ModalAnswers answers({}, {{out.filePath(typed), nameFilter}});
     item->trigger();
+    QVERIFY(workToTheEnd(*w));
     QCOMPARE(answers.texts, QStringList{"Ergebnisse exportieren"});  // the dialog, and no notice
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
     const QString file = out.filePath(written);
@@ -217,6 +219,7 @@ void TestExport::replacesOnlyAfterTheQuestion()
     {
         ModalAnswers yes({Qt::Key_Return}, {{target, CsvFilter}});
         w->iExportClick();
+        QVERIFY(workToTheEnd(*w));
         QCOMPARE(yes.texts.size(), 2);
         QVERIFY(readFile(target).startsWith("\xEF\xBB\xBFPfad,"));
     }
@@ -224,6 +227,7 @@ void TestExport::replacesOnlyAfterTheQuestion()
     // A folder that takes no file: the reason, in a notice that waits.
     ModalAnswers failed({Qt::Key_Return}, {{out.filePath("missing/results.csv"), CsvFilter}});
     w->iExportClick();
+    QVERIFY(workToTheEnd(*w));
     QCOMPARE(failed.texts.size(), 2);
     QVERIFY2(failed.texts[1].contains("Die Ergebnisse konnten nicht exportiert werden:"),
              qPrintable(failed.texts[1]));
@@ -231,45 +235,57 @@ void TestExport::replacesOnlyAfterTheQuestion()
 
 void TestExport::longExportStaysAliveAndStops()
 {
-    // A million rows, made in the store: no file is there, so each entry's origin mark is looked
+    // A million rows, made for the model: no file is there, so each entry's origin mark is looked
     // for in vain, which makes the export take a while.
     auto w = searchedWindow(tree_.path());
     QVERIFY(w);
-    Tmfs& store = *w->store();
+    std::vector<std::unique_ptr<TFileObject>> many;
     for (int i = 0; i < 1'000'000; ++i) {
         auto entry = std::make_unique<TFileObject>("01.01.2024 12:00", 45292.5, i,
                                                    "/nowhere/file" + std::to_string(i), false, 32);
         entry->Streams.push_back(
             {4, 26, ":Zone.Identifier:$DATA", "user.Zone.Identifier", "Zone.Identifier", "alternate data"});
-        store.Add(std::move(entry));
+        many.push_back(std::move(entry));
     }
-    w->model()->setRowCount(store.Count());
+    w->model()->appendEntries(std::move(many));
     QTemporaryDir out;
     const QString target = out.filePath("big.jsonl");
+    const auto progressWindow = [&] {
+        const QList<WorkProgress*> shown = w->findChildren<WorkProgress*>();
+        return shown.size() == 1 && shown.front()->isVisible() ? shown.front() : nullptr;
+    };
 
-    // The progress window comes up, and Esc on it stops the export: no file, the window usable.
+    // The progress window comes up; meanwhile the window takes clicks and sorts; a second export
+    // is refused; Esc on the progress window stops it: no file, the window usable.
     {
-        ModalAnswers answers({Qt::Key_Escape}, {{target, JsonFilter}});
+        ModalAnswers answers({Qt::Key_Return}, {{target, JsonFilter}});
+        w->iExportClick();
+        QCOMPARE(answers.texts, QStringList{"Ergebnisse exportieren"});
+        QVERIFY(w->isEnabled() && w->working());
+        QTRY_VERIFY(progressWindow());
+        w->resultList()->selectRow(3);
+        QCOMPARE(w->resultList()->selectionModel()->selectedRows().size(), 1);
+        w->lv1ColumnClick(ResultModel::ColSize);
         w->iExportClick();
         QCOMPARE(answers.texts.size(), 2);
-        QVERIFY2(answers.texts[1].endsWith("Ergebnisse exportieren"), qPrintable(answers.texts[1]));
+        QVERIFY2(answers.texts[1].contains("„Ergebnisse exportieren“ ist noch nicht beendet"),
+                 qPrintable(answers.texts[1]));
+        QTest::keyClick(progressWindow(), Qt::Key_Escape);
+        QVERIFY(workToTheEnd(*w));
         QVERIFY(w->isEnabled() && w->isVisible());
+        QCOMPARE(answers.texts.size(), 2);
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    // Events keep coming while it runs; closing the window stops it, and then the window closes.
-    int ticks = 0;
-    QTimer ticker;
-    connect(&ticker, &QTimer::timeout, [&] {
-        if (++ticks == 3)
-            w->close();
-    });
-    ticker.start(10);
-    ModalAnswers answers({Qt::Key_Shift}, {{target, JsonFilter}});  // the progress window left alone
+    // Closing the window stops it, and then the window closes.
+    ModalAnswers answers({}, {{target, JsonFilter}});
     w->iExportClick();
-    QVERIFY(ticks >= 3);
-    QVERIFY(!w->isVisible());
+    QVERIFY(w->working());
+    QVERIFY(!w->close());
+    QVERIFY(w->isVisible());  // not before the export has ended
+    QTRY_VERIFY(!w->isVisible());
+    QVERIFY(!w->working());
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
@@ -286,7 +302,9 @@ void TestExport::aFileSizeLimitIsAFailureLikeAnyOther()
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &low), 0);
     ModalAnswers answers({Qt::Key_Return}, {{out.filePath("results.csv"), CsvFilter}});
     w->iExportClick();
+    const bool ended = workToTheEnd(*w);  // the limit is the process's, for the export's thread too
     setrlimit(RLIMIT_FSIZE, &before);
+    QVERIFY(ended);
     QCOMPARE(answers.texts.size(), 2);
     QVERIFY2(answers.texts[1].contains("Die Ergebnisse konnten nicht exportiert werden:"),
              qPrintable(answers.texts[1]));

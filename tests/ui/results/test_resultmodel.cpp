@@ -1,7 +1,10 @@
-// The result list's model over a store filled by hand: row texts and their lazy parts, the sort
-// direction rules, finding by typed prefix, and a store of a million entries (sorted with a
-// selection that stays on its entries).
+// The result list's model over a store filled by hand: row texts and their lazy parts, the one rule
+// by which rows stay or leave after an action (with the selection and the current row kept on
+// their entries), the sort direction rules, finding by typed prefix, and a store of a million
+// entries (sorted with a selection that stays on its entries).
 #include <QtTest>
+
+#include <QAbstractItemModelTester>
 
 #include <algorithm>
 #include <memory>
@@ -49,6 +52,9 @@ class TestResultModel : public QObject {
     Q_OBJECT
 private slots:
     void rowTexts();
+    void rowsAfterAnAction_data();
+    void rowsAfterAnAction();
+    void hitsAppendedAndCleared();
     void sortDirectionRules();
     void findByPrefix_data();
     void findByPrefix();
@@ -66,8 +72,7 @@ void TestResultModel::rowTexts()
     folderImage.fill(Qt::yellow);
     model.setFolderIcon(QIcon(folderImage));
     model.setStore(std::move(owned));
-    QCOMPARE(model.rowCount(), 0);  // rows appear only when the count is set
-    model.setRowCount(2);
+    QCOMPARE(model.rowCount(), 2);
 
     // Size and attribute texts are made when a row is first shown, and kept.
     QVERIFY(store[0].SizeText.empty());
@@ -96,6 +101,141 @@ void TestResultModel::rowTexts()
     QVERIFY(!model.index(0, 0).data().isValid());
 }
 
+// What an action found one entry to be, by the entry's name: gone, or with these streams.
+struct Found {
+    std::string name;
+    bool gone = false;
+    std::vector<TStreamRecord> streams;
+    bool incomplete = false;
+};
+Q_DECLARE_METATYPE(std::vector<Found>)
+
+Found gone(const char* name) { return {name, true, {}, false}; }
+
+void TestResultModel::rowsAfterAnAction_data()
+{
+    // Five entries /a … /e, each with a Zone.Identifier and an Other stream; /c's list could not
+    // be read whole. /b and /d are selected, /d is the current row.
+    QTest::addColumn<std::vector<Found>>("found");
+    QTest::addColumn<QStringList>("rows");  // afterwards, with their streams column
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QString>("current");
+    const std::vector<TStreamRecord> other{stream("Other", 4)};
+    const QStringList all{"/a Other (4) Zone.Identifier (26)", "/b Other (4) Zone.Identifier (26)",
+                          "/c Other (4) Zone.Identifier (26)", "/d Other (4) Zone.Identifier (26)",
+                          "/e Other (4) Zone.Identifier (26)"};
+    const auto without = [&](const QStringList& gone) {
+        QStringList rows;
+        for (const QString& row : all)
+            if (!gone.contains(row.section(' ', 0, 0)))
+                rows << row;
+        return rows;
+    };
+    QTest::newRow("Zone.Identifier removed, another stream left: the row stays and shows it")
+        << std::vector<Found>{{"/b", false, other}}
+        << QStringList{all[0], "/b Other (4)", all[2], all[3], all[4]} << QStringList{"/b", "/d"} << "/d";
+    QTest::newRow("a removal that failed: the row stays as the disk has it")
+        << std::vector<Found>{{"/a", false, {stream("Other", 4), stream("Zone.Identifier", 26)}}} << all
+        << QStringList{"/b", "/d"} << "/d";
+    QTest::newRow("last stream removed: the row leaves, the selection stays on the others")
+        << std::vector<Found>{{"/b", false, {}}} << without({"/b"}) << QStringList{"/d"} << "/d";
+    QTest::newRow("last stream removed of a list not read whole: the row stays, empty")
+        << std::vector<Found>{{"/c", false, {}, true}} << QStringList{all[0], all[1], "/c ", all[3], all[4]}
+        << QStringList{"/b", "/d"} << "/d";
+    QTest::newRow("moved to the trash: the row leaves, whatever streams were listed")
+        << std::vector<Found>{{"/c", true, other, true}} << without({"/c"}) << QStringList{"/b", "/d"}
+        << "/d";
+    QTest::newRow("rows apart leave at once; the others keep their selection and current row")
+        << std::vector<Found>{gone("/a"), {"/c", false, {}, false}, gone("/e"), {"/b", false, other}}
+        << QStringList{"/b Other (4)", all[3]} << QStringList{"/b", "/d"} << "/d";
+    QTest::newRow("the current row leaves with its neighbour")
+        << std::vector<Found>{gone("/d"), gone("/e")} << without({"/d", "/e"}) << QStringList{"/b"} << "";
+    QTest::newRow("every row leaves")
+        << std::vector<Found>{gone("/a"), gone("/b"), gone("/c"), gone("/d"), gone("/e")} << QStringList{}
+        << QStringList{} << "";
+}
+
+void TestResultModel::rowsAfterAnAction()
+{
+    QFETCH(std::vector<Found>, found);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, selected);
+    QFETCH(QString, current);
+    auto owned = std::make_unique<Tmfs>();
+    for (const char* name : {"/a", "/b", "/c", "/d", "/e"})
+        owned->Add(entry(name, 0, false, {stream("Other", 4), stream("Zone.Identifier", 26)}));
+    (*owned)[2].StreamsIncomplete = true;
+    ResultModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setStore(std::move(owned));
+    model.showEntryCount();
+    QItemSelectionModel selection(&model);
+    selection.select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection.setCurrentIndex(model.index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const auto nameAt = [&](const QModelIndex& index) {
+        return index.isValid() ? index.siblingAtColumn(ResultModel::ColName).data().toString() : QString();
+    };
+    // A share taken before, as the action's work takes it: it stays as it was.
+    const std::shared_ptr<const TFileObject> shared = model.share(1);
+
+    std::vector<ResultModel::EntryRefresh> refreshed;
+    for (const Found& f : found) {
+        const int row = static_cast<int>(f.name[1] - 'a');
+        refreshed.push_back({&(*model.store())[row], f.gone, f.streams, f.incomplete});
+    }
+    model.refreshEntries(refreshed);
+
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row)
+        shown << (nameAt(model.index(row, 0)) + ' '
+                  + model.index(row, ResultModel::ColStreams).data().toString());
+    QCOMPARE(shown, rows);
+    QStringList selectedNow;
+    for (const QModelIndex& index : selection.selectedRows())
+        selectedNow << nameAt(index);
+    selectedNow.sort();
+    QCOMPARE(selectedNow, selected);
+    if (!current.isEmpty())
+        QCOMPARE(nameAt(selection.currentIndex()), current);
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien %1").arg(rows.size()));
+    QCOMPARE(shared->Streams.size(), size_t(2));
+    QCOMPARE(shared->FileName, std::string("/b"));
+
+    // Told again about entries that have left, the model passes them over.
+    model.refreshEntries(refreshed);
+    QCOMPARE(model.rowCount(), rows.size());
+}
+
+void TestResultModel::hitsAppendedAndCleared()
+{
+    ResultModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.clear();
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    std::vector<std::unique_ptr<TFileObject>> hits;
+    hits.push_back(entry("/x"));
+    hits.push_back(entry("/y"));
+    model.appendEntries(std::move(hits));
+    hits.push_back(entry("/z"));
+    model.appendEntries(std::move(hits));
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("/z"));
+
+    // A search's counts come with its end; clearing takes them with the rows.
+    QSignalSpy counted(&model, &ResultModel::scanCountsChanged);
+    Tmfs walked;
+    walked.FailedFolders = 2;
+    walked.FailedFolderPaths = {"/locked", "/other"};
+    model.takeScanCounts(walked);
+    QCOMPARE(counted.count(), 1);
+    QCOMPARE(model.store()->FailedFolderPaths, (std::vector<std::string>{"/locked", "/other"}));
+    model.clear();
+    QCOMPARE(counted.count(), 2);
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.store()->FailedFolders, 0);
+}
+
 void TestResultModel::sortDirectionRules()
 {
     auto owned = std::make_unique<Tmfs>();
@@ -105,7 +245,6 @@ void TestResultModel::sortDirectionRules()
     store.Add(entry("/c", 20));
     ResultModel model;
     model.setStore(std::move(owned));
-    model.setRowCount(3);
 
     // The start state counts as an ascending sort by name: the first click on it descends.
     model.sortByColumn(ResultModel::ColName);
@@ -149,7 +288,6 @@ void TestResultModel::findByPrefix()
         store.Add(entry(name));
     ResultModel model;
     model.setStore(std::move(owned));
-    model.setRowCount(store.Count());
     QCOMPARE(model.findRowByPrefix(typed, start), expected);
 }
 
@@ -168,7 +306,6 @@ void TestResultModel::millionEntries()
     }
     ResultModel model;
     model.setStore(std::move(owned));
-    model.setRowCount(count);
     QCOMPARE(model.rowCount(), count);
 
     // A selection and a current row among a million follow their entries through the sort.

@@ -85,6 +85,8 @@ std::unique_ptr<TfrmQuarvent> TestOriginPane::windowOn(const QList<QPair<const c
     if (!w || w->model()->rowCount() != 1)
         return nullptr;
     w->resultList()->selectRow(0);
+    if (!paneRead(*w))
+        return nullptr;
     return w;
 }
 
@@ -153,6 +155,7 @@ void TestOriginPane::originOfEachKindOfStream()
     // Clicking the line again shows the same; taking the row's selection off empties the pane.
     QListWidget* lines = w->streamList();
     QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualItemRect(lines->item(0)).center());
+    QVERIFY(paneRead(*w));
     QVERIFY(origin->isVisible());
     w->resultList()->clearSelection();
     QVERIFY(!origin->isVisible());
@@ -175,6 +178,7 @@ void TestOriginPane::layoutAtDesignedSizeAndSmallPane()
             zoneLine = lines->item(i);
     QVERIFY(zoneLine);
     lines->setCurrentItem(zoneLine);
+    QVERIFY(paneRead(*w));
     OriginView* origin = w->originView();
     THexDump* dump = w->hexDump();
     QVERIFY(origin->isVisible());

@@ -66,6 +66,11 @@ private:
     // Opens the pop-up menu on the selected line, as the mouse's right button does, and chooses
     // `item` in it by keyboard.
     static void choose(TfrmQuarvent& w, QAction* item);
+    static QAction* saveItem(TfrmQuarvent& w) { return w.findChild<QAction*>(QStringLiteral("iSaveStream")); }
+    static QAction* deleteItem(TfrmQuarvent& w)
+    {
+        return w.findChild<QAction*>(QStringLiteral("iDelStream"));
+    }
 
     QTemporaryDir config_;
 };
@@ -113,7 +118,8 @@ void TestStreamMenu::choose(TfrmQuarvent& w, QAction* item)
     const QPoint at = lines->visualItemRect(lines->selectedItems().front()).center();
     QContextMenuEvent open(QContextMenuEvent::Mouse, at, lines->viewport()->mapToGlobal(at));
     QApplication::sendEvent(lines->viewport(), &open);
-    QMenu* menu = w.streamMenu()->PopupMenu2;
+    auto* menu = w.findChild<QMenu*>(QStringLiteral("PopupMenu2"));
+    QVERIFY(menu);
     QTRY_VERIFY(menu->isVisible());
     QVERIFY(item->isEnabled());
     menu->setActiveAction(item);
@@ -129,15 +135,18 @@ void TestStreamMenu::menuOffersItsItemsForASelectedLine()
     auto w = searchedWindow(tree.path());
     QVERIFY(w);
     StreamMenu* menu = w->streamMenu();
-    QCOMPARE(menu->iSaveStream->text(), QStringLiteral("Stream speichern unter \u2026"));
-    QCOMPARE(menu->iDelStream->text(), QStringLiteral("Stream löschen"));
+    QAction* save = saveItem(*w);
+    QAction* remove = deleteItem(*w);
+    QVERIFY(save && remove);
+    QCOMPARE(save->text(), QStringLiteral("Stream speichern unter \u2026"));
+    QCOMPARE(remove->text(), QStringLiteral("Stream löschen"));
 
     w->resultList()->selectRow(0);  // the lines are there, none of them selected
     menu->updateMenu();
-    QVERIFY(!menu->iSaveStream->isEnabled() && !menu->iDelStream->isEnabled());
+    QVERIFY(!save->isEnabled() && !remove->isEnabled());
     QVERIFY(selectLine(*w, file, "Zone.Identifier"));
     menu->updateMenu();
-    QVERIFY(menu->iSaveStream->isEnabled() && menu->iDelStream->isEnabled());
+    QVERIFY(save->isEnabled() && remove->isEnabled());
 }
 
 void TestStreamMenu::savesTheExactBytes()
@@ -154,8 +163,10 @@ void TestStreamMenu::savesTheExactBytes()
 
     const QString target = out.filePath("saved.bin");
     ModalAnswers answers({}, {{target, {}}});
-    choose(*w, w->streamMenu()->iSaveStream);
-    QTRY_COMPARE(answers.texts, QStringList{"Stream speichern unter"});  // the dialog, and no notice
+    choose(*w, saveItem(*w));
+    QTRY_COMPARE(answers.texts, QStringList{"Stream speichern unter"});
+    QVERIFY(workToTheEnd(*w));
+    QCOMPARE(answers.texts, QStringList{"Stream speichern unter"});  // the dialog, and no notice
     QCOMPARE(readFile(target), zoneBytes);
     QCOMPARE(out.path(), QFileInfo(target).path());
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"saved.bin"});
@@ -205,6 +216,7 @@ void TestStreamMenu::replacesOnlyAfterTheQuestion()
     }
     ModalAnswers yes({Qt::Key_Return}, {{target, {}}});
     w->streamMenu()->saveStream();
+    QVERIFY(workToTheEnd(*w));
     QCOMPARE(yes.texts.size(), 2);
     QCOMPARE(readFile(target), zoneBytes);
 }
@@ -256,8 +268,10 @@ void TestStreamMenu::deletesOneStreamAndTheRowFollows()
     const int row = rowOf(*w, file);
 
     ModalAnswers answers({Qt::Key_Return});
-    choose(*w, w->streamMenu()->iDelStream);
+    choose(*w, deleteItem(*w));
     QTRY_COMPARE(answers.texts.size(), 1);
+    QVERIFY(workToTheEnd(*w));
+    QCOMPARE(answers.texts.size(), 1);
     const QString question = answers.texts.front();
     QVERIFY2(question.contains("Der Stream „Zone.Identifier“ von\n" + file + "\nwird gelöscht."),
              qPrintable(question));
@@ -305,8 +319,9 @@ void TestStreamMenu::lastStreamTakesTheRowOutOfTheList()
                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
     w->streamList()->setCurrentRow(0);
     ModalAnswers answers({Qt::Key_Return});
-    choose(*w, w->streamMenu()->iDelStream);
+    choose(*w, deleteItem(*w));
     QTRY_COMPARE(answers.texts.size(), 1);
+    QVERIFY(workToTheEnd(*w));
 
     QVERIFY(streamValue(c, "user.Zone.Identifier").isNull());
     QCOMPARE(w->store()->Count(), 2);
@@ -343,6 +358,7 @@ void TestStreamMenu::declinedOrFailedDeletion()
     QCOMPARE(removexattr(QFile::encodeName(file).constData(), "user.Zone.Identifier"), 0);
     ModalAnswers answers({Qt::Key_Return, Qt::Key_Return});
     w->streamMenu()->deleteStream();
+    QVERIFY(workToTheEnd(*w));
     QCOMPARE(answers.texts.size(), 2);
     QVERIFY2(answers.texts[1].contains("konnte nicht gelöscht werden"), qPrintable(answers.texts[1]));
     QVERIFY(answers.texts[1].contains(file + ":Zone.Identifier:$DATA"));
@@ -372,14 +388,17 @@ void TestStreamMenu::neverThroughAFolderSwappedForALink()
 
     {
         ModalAnswers answers({Qt::Key_Return}, {{out.filePath("saved.bin"), {}}});
-        choose(*w, w->streamMenu()->iSaveStream);
-        QTRY_COMPARE(answers.texts.size(), 2);
+        choose(*w, saveItem(*w));
+        QTRY_VERIFY(!answers.texts.isEmpty());
+        QVERIFY(workToTheEnd(*w));
+        QCOMPARE(answers.texts.size(), 2);
         QVERIFY2(answers.texts[1].contains("konnte nicht gespeichert werden"), qPrintable(answers.texts[1]));
         QVERIFY2(answers.texts[1].contains("symbolische Verknüpfung"), qPrintable(answers.texts[1]));
         QVERIFY(QDir(out.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
     ModalAnswers answers({Qt::Key_Return, Qt::Key_Return});
     w->streamMenu()->deleteStream();
+    QVERIFY(workToTheEnd(*w));
     QCOMPARE(answers.texts.size(), 2);
     QVERIFY2(answers.texts[1].contains("konnte nicht gelöscht werden"), qPrintable(answers.texts[1]));
     QVERIFY2(answers.texts[1].contains("symbolische Verknüpfung"), qPrintable(answers.texts[1]));

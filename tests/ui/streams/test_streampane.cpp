@@ -9,12 +9,12 @@
 
 #include <sys/xattr.h>
 
-#include "tests/ui/SearchedWindow.h"
 #include "engine/mfsADS.h"
 #include "hexdump/HexDump.h"
 #include "platform/NamedStream.h"
 #include "tests/support/NtfsVolume.h"
 #include "tests/support/SambaValues.h"
+#include "tests/ui/SearchedWindow.h"
 #include "ui/ShellTree.h"
 #include "ui/Unit1.h"
 #include "ui/results/ResultModel.h"
@@ -55,12 +55,14 @@ void TestStreamPane::eachSpellingShowsItsOwnBytes()
     QListWidget* lines = w.streamList();
     QCOMPARE(lines->count(), 2);
     const TFileObject& entry = (*w.store())[0];
+    QVERIFY(paneRead(w));
     QCOMPARE(w.hexDump()->DataSize(), entry.Streams[0].Size);  // the first stream at once
     QSet<qint64> shown;
     for (int i = 0; i < 2; ++i) {
         QVERIFY(lines->item(i)->text().endsWith(path + ":Zone.Identifier:$DATA"));
         QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
                           lines->visualItemRect(lines->item(i)).center());
+        QVERIFY(paneRead(w));
         QCOMPARE(w.hexDump()->DataSize(), entry.Streams[static_cast<size_t>(i)].Size);
         shown.insert(w.hexDump()->DataSize());
     }
@@ -101,11 +103,13 @@ void TestStreamPane::streamAbove64KiBOnNtfsHasNoGuessedSize()
              qPrintable(lines->item(1 - big)->text()));
     QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
                       lines->visualItemRect(lines->item(big)).center());
+    QVERIFY(paneRead(w));
     QCOMPARE(w.hexDump()->DataSize(), 0);
     QCOMPARE(w.hexDump()->Notice(), QString::fromUtf8(platform::StreamTooLargeText));
     QVERIFY(w.grab().save(QStringLiteral(QEN_TEST_OUTPUT_DIR "/unknownsize.png")));
     QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
                       lines->visualItemRect(lines->item(1 - big)).center());
+    QVERIFY(paneRead(w));
     QCOMPARE(w.hexDump()->DataSize(), 26);
     QCOMPARE(w.hexDump()->Notice(), QString());
 }
