@@ -161,12 +161,13 @@ void TfrmQuarvent::buildLayout()
     // Paths and stream names share what the fixed columns leave.
     header->setSectionResizeMode(ResultModel::ColName, QHeaderView::Stretch);
     header->setSectionResizeMode(ResultModel::ColStreams, QHeaderView::Stretch);
-    // 110 as designed, or what a date takes in the font at hand.
+    // 110 pixels holds "31.12.2026 23:59" in the usual face; a wider face gets what a date takes.
     header->resizeSection(
         ResultModel::ColDate,
         std::max(110, lv1->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 16));
     header->resizeSection(ResultModel::ColSize, 110);
-    // 60 as designed, or what the column's caption takes in the reader's language.
+    // 60 pixels holds the attribute letters "------"; a longer caption in the reader's language
+    // gets what it takes.
     const QString attributes = model_->headerData(ResultModel::ColAttributes, Qt::Horizontal).toString();
     header->resizeSection(ResultModel::ColAttributes,
                           std::max(60, header->fontMetrics().horizontalAdvance(attributes) + 12));

@@ -37,7 +37,9 @@ TFormProgress::TFormProgress(QWidget* owner) : QDialog(owner)
     // like markup ("<img src=…>") and must never be taken for it.
     auto* Label6 = new QLabel(tr("Alternate Data Streams suche"), pnlTop);
     Label6->setTextFormat(Qt::PlainText);
-    // 18 pixels as designed; a wider face than the designed one gets smaller until it fits.
+    // 18 pixels, the size that fills the title's space in the usual sans-serif face; a wider face
+    // gets smaller until the title fits between x = 90 and 10 pixels before the edge of the
+    // 376-pixel-wide window.
     QFont titleFont = font();
     titleFont.setBold(true);
     for (int pixels = 18; pixels >= 10; --pixels) {

@@ -382,7 +382,7 @@ void TestMainWindow::incompleteStreamListsInStatusBar()
 
 void TestMainWindow::cutTextsShowWholeRowAsTooltip()
 {
-    // At the designed width a long path is cut: its row's tooltip shows the whole path and streams.
+    // At the window's default width a long path is cut: its row's tooltip shows the whole path and streams.
     QTemporaryDir tree;
     const QString longName = tree.path() + "/" + QString(60, 'n') + ".txt";
     writeFile(longName, "1");

@@ -92,7 +92,7 @@ void TestResultModel::rowTexts()
     QVERIFY(model.index(0, 0).data(Qt::DecorationRole).isNull());
     QVERIFY(!model.index(2, 0).data().isValid());
 
-    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien"));  // as designed
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateien"));
     QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Größe"));
 
     // Detached from the store, the model shows nothing and reads nothing.

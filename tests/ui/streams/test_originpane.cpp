@@ -1,7 +1,7 @@
 // The origin of a download beside the hex dump: a Zone.Identifier as Windows writes it (UTF-16
 // with a byte-order mark, CR LF), the xdg marks that curl, wget and Chromium set on Linux, and a
 // stream that is neither. The text is selectable and never a link; the pane keeps its hex dump
-// usable at the window's designed size and with a small lower pane.
+// usable at the window's default size and with a small lower pane.
 #include <QtTest>
 
 #include <QListWidget>
