@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "ui/results/ResultModel.h"
 #include "ui/ShellTree.h"
 #include "ui/Unit1.h"
+#include "ui/results/ResultModel.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit and widget tests, the tests on a real NTFS
+# Builds everything and runs every test: the sources' format, the unit and widget tests, the tests on a real NTFS
 # volume (ntfs-3g, where FUSE is available) and a real Samba share, the end-to-end run of the
 # window under Xvfb, the installed files and the Debian package, the scan's tests under the thread
 # sanitizer, each fuzz target for a bounded time (scripts/fuzz.sh), and the Windows cross build of
@@ -13,7 +13,7 @@ source scripts/packages.sh
 TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev attr ntfs-3g fuse3 libfuse3-dev sleuthkit fdisk
     xvfb xdotool xclip x11-apps x11-utils imagemagick "${WINDOWS_PACKAGES[@]}"
     desktop-file-utils appstream man-db bash-completion zsh dpkg dpkg-dev lintian file samba samba-vfs-modules
-    smbclient dbus-daemon shared-mime-info libglib2.0-bin xdg-utils python3 curl wget)
+    smbclient dbus-daemon shared-mime-info libglib2.0-bin xdg-utils python3 curl wget clang-format)
 ensure_packages "${TEST_PACKAGES[@]}"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -25,6 +25,8 @@ cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64
 cmake --build build-mingw
 
 status=0
+# Every tracked C++ source as .clang-format says (Debian's clang-format, installed above).
+./scripts/check-format.sh || status=1
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --timeout 600 || status=1
 
 # The scan's worker threads and the job runner under the thread sanitizer: the engine, platform and
