@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the sources' format, the unit and widget tests, the tests on a real NTFS
-# volume (ntfs-3g, where FUSE is available) and a real Samba share, the end-to-end run of the
-# window under Xvfb, the installed files and the Debian package, the scan's tests under the thread
-# sanitizer, each fuzz target for a bounded time (scripts/fuzz.sh), and the Windows cross build of
-# the scanner and the command line with its tests run under Wine. At the end it lists every
-# skipped test with its reason; with CI set, a skip for want of a package installed here fails it.
+# Builds everything and runs every test: the sources' format, the unit and widget tests, the
+# tests on a real NTFS volume (ntfs-3g, where FUSE is available) and a real Samba share, the
+# end-to-end run of the window under Xvfb, the installed files and the Debian package, the scan's
+# tests under the thread sanitizer, the NTFS reader's under AddressSanitizer, each fuzz target for
+# a bounded time (scripts/fuzz.sh), and the Windows cross build of the scanner and the command
+# line with its tests run under Wine. At the end it lists every skipped test with its reason;
+# with CI set, a skip for want of a package installed here fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
