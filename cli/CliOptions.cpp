@@ -52,6 +52,7 @@ constexpr FlagSpec flagSpecs[] = {
     {"--no-hidden", &CliOptions::hidden, false},
     {"--remove-zone-identifier", &CliOptions::removeZoneIdentifier, true},
     {"--sidecars", &CliOptions::sidecars, true},
+    {"--ntfs-system-files", &CliOptions::ntfsSystemFiles, true},
 };
 
 // Options with a value; `apply` returns an error text, empty when the value was taken.

@@ -37,6 +37,7 @@ struct CliOptions {
     bool removeZoneIdentifier = false;
     unsigned threads = 0;  // 0: the scan chooses
     bool sidecars = false;  // WSL's NAME:Zone.Identifier files as streams
+    bool ntfsSystemFiles = false;  // on volumes read directly, the metafiles too
 
     std::string dumpPath;
     std::string extractPath;

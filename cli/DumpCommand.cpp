@@ -39,10 +39,51 @@ std::string readProblem(const CliOptions& o, platform::ReadResult result)
     return formatted("Keine lesbare Datei: %1", {path});
 }
 
+void writeDumpAndCount(std::ostream& out, std::ostream& err, const std::vector<unsigned char>& data,
+                       platform::ReadResult result)
+{
+    hexdump::writeDump(out, data);
+    out.flush();
+
+    const std::string shown = groupedNumber(static_cast<int64_t>(data.size()));
+    if (result == platform::ReadResult::Truncated)
+        err << formatted("%1 Bytes ausgegeben; der Inhalt ist größer und wurde nach %2 Bytes abgeschnitten",
+                         {shown, groupedNumber(static_cast<int64_t>(dumpLimit))});
+    else
+        err << formatted("%1 Bytes", {shown});
+    err << lineEnd;
+}
+
+// The dump of an object in a volume read directly (IMAGE@OFFSET//PATH).
+int dumpFromVolume(const VolumeStreamTarget& target, const CliOptions& options, std::ostream& out,
+                   std::ostream& err)
+{
+    std::vector<unsigned char> data;
+    std::string error;
+    const platform::ReadResult result =
+        target.volume->Reader->readAll(target.entry.ref, target.stream, dumpLimit, data, error);
+    if (!platform::readSucceeded(result)) {
+        err << "qenads-cli: " << options.dumpPath << ": " << error << lineEnd;
+        return 2;
+    }
+    writeDumpAndCount(out, err, data, result);
+    return 0;
+}
+
 }  // namespace
 
 int runDump(const CliOptions& options, std::ostream& out, std::ostream& err)
 {
+    VolumeStreamTarget target;
+    std::string volumeProblem;
+    if (const std::optional<bool> found =
+            findVolumeStream(options.dumpPath, options.streamName, target, volumeProblem)) {
+        if (!*found) {
+            err << "qenads-cli: " << volumeProblem << lineEnd;
+            return 2;
+        }
+        return dumpFromVolume(target, options, out, err);
+    }
     std::string streamPlatformName;
     if (options.streamName) {
         std::string problem;
@@ -51,6 +92,14 @@ int runDump(const CliOptions& options, std::ostream& out, std::ostream& err)
         if (!stream) {
             err << "qenads-cli: " << problem << lineEnd;
             return 2;
+        }
+        // ntfs-3g: what the attribute interface cannot read comes from the device.
+        if (!stream->SizeKnown()) {
+            if (!findStreamOnDevice(options.dumpPath, *stream, target, problem)) {
+                err << "qenads-cli: " << problem << lineEnd;
+                return 2;
+            }
+            return dumpFromVolume(target, options, out, err);
         }
         streamPlatformName = stream->PlatformName;
     }
@@ -62,16 +111,7 @@ int runDump(const CliOptions& options, std::ostream& out, std::ostream& err)
         return 2;
     }
 
-    hexdump::writeDump(out, data);
-    out.flush();
-
-    const std::string shown = groupedNumber(static_cast<int64_t>(data.size()));
-    if (result == platform::ReadResult::Truncated)
-        err << formatted("%1 Bytes ausgegeben; der Inhalt ist größer und wurde nach %2 Bytes abgeschnitten",
-                         {shown, groupedNumber(static_cast<int64_t>(dumpLimit))});
-    else
-        err << formatted("%1 Bytes", {shown});
-    err << lineEnd;
+    writeDumpAndCount(out, err, data, result);
     return 0;
 }
 

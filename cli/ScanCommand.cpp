@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "cli/EntryFormat.h"
 #include "cli/ProgressLine.h"
 #include "cli/TerminalText.h"
+#include "engine/DirectVolume.h"
 #include "engine/FileOrigin.h"
 #include "engine/FolderCheck.h"
 #include "engine/ZoneIdentifier.h"
@@ -59,31 +61,142 @@ public:
 
 const char* const prefix = "qenads-cli: ";
 
-// Why `folder` cannot be scanned, line by line; nothing when it can.
-std::vector<std::string> folderProblem(const std::string& folder)
+// What the scan starts from: folders walked through the file system, volumes read directly,
+// and for folders on ntfs-3g the volumes that give their streams above 64 KiB.
+struct Starts {
+    std::vector<std::string> folders;
+    std::vector<std::shared_ptr<const DirectVolume>> volumes;
+    std::vector<std::shared_ptr<const DirectVolume>> largeStreamVolumes;
+    bool hadError = false;
+};
+
+void reportProblem(Starts& starts, const std::vector<std::string>& lines, std::ostream& err)
+{
+    for (const std::string& line : lines)
+        err << prefix << line << lineEnd;
+    starts.hadError = starts.hadError || !lines.empty();
+}
+
+// The first file along `path` where a folder was expected ("disk.img" of "disk.img/Users"),
+// or nothing.
+std::optional<std::string> fileAlongPath(const std::string& path)
+{
+    for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
+         slash = path.rfind('/', slash - 1)) {
+        const std::string leading = path.substr(0, slash);
+        if (platform::fileExists(leading))
+            return leading;
+        if (platform::directoryExists(leading))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The image or device an argument names ("IMAGE", "IMAGE@OFFSET", "IMAGE[@OFFSET]//PATH"), or
+// nothing for a folder or a path that names neither.
+std::optional<VolumePath> imageArgument(const std::string& argument)
+{
+    if (platform::directoryExists(argument))
+        return std::nullopt;
+    if (platform::fileExists(argument))
+        return VolumePath{argument, std::nullopt, "/"};
+    if (std::optional<VolumePath> path = SplitVolumePath(argument))
+        return path;
+    if (std::optional<VolumePath> path = SplitImageOffset(argument);
+        path && platform::fileExists(path->Image))
+        return path;
+    return std::nullopt;
+}
+
+void addFolder(Starts& starts, const std::string& folder, std::ostream& err)
 {
     const FolderCheck check = CheckFolder(folder);
     std::vector<std::string> lines;
+    std::string error;
     switch (check.Kind) {
         case FolderKind::Streams:
-            return {};
+            starts.folders.push_back(folder);
+            // ntfs-3g: streams above 64 KiB are read from the device where it can be read.
+            if (check.Image)
+                if (auto volume = OpenLargeStreamVolume(folder, check, error))
+                    starts.largeStreamVolumes.push_back(std::move(volume));
+            return;
+        case FolderKind::NtfsDevice:
+            if (auto volume = OpenMountedVolume(folder, check, error))
+                starts.volumes.push_back(std::move(volume));
+            else
+                lines.push_back(error);
+            break;
         case FolderKind::Missing:
-            return {formatted("Ordner nicht gefunden: %1", {folder})};
+            lines.push_back(formatted("Ordner nicht gefunden: %1", {folder}));
+            if (const std::optional<std::string> file = fileAlongPath(folder))
+                lines.push_back(formatted("%1 ist eine Datei; einen Ordner in einem Abbild nennt der Aufruf "
+                                          "qenads-cli ABBILD ORDNER-DARIN, z. B. qenads-cli %1 %2",
+                                          {*file, folder.substr(file->size())}));
+            break;
         case FolderKind::NotAFolder:
-            return {formatted("Kein Ordner: %1", {folder})};
+            lines.push_back(formatted("Kein Ordner: %1", {folder}));
+            break;
         case FolderKind::Unreadable:
-            return {formatted("Ordner kann nicht gelesen werden: %1", {folder})};
+            lines.push_back(formatted("Ordner kann nicht gelesen werden: %1", {folder}));
+            break;
         case FolderKind::NoStreams:
             lines.push_back(formatted("%1: Dies ist kein Laufwerk mit NTFS", {folder}));
             lines.insert(lines.end(), check.Explanation.begin(), check.Explanation.end());
-            return lines;
+            break;
         case FolderKind::NtfsDeviceUnreadable:
-        case FolderKind::NtfsDevice:  // the scan does not read a device yet: refused in the check's words
             lines = check.Explanation;
             lines.front() = folder + ": " + lines.front();
-            return lines;
+            break;
     }
-    return {};
+    reportProblem(starts, lines, err);
+}
+
+// `plainFile`: the argument is a file given where a folder may be meant; when it holds no NTFS
+// volume, that is said first.
+void addImage(Starts& starts, const VolumePath& path, bool plainFile, std::ostream& err)
+{
+    std::vector<std::string> errors;
+    if (!OpenImageVolumes(path.Image, path.Offset, path.Inside, starts.volumes, errors) && plainFile
+        && starts.volumes.empty())
+        errors.insert(errors.begin(), formatted("Kein Ordner: %1", {path.Image}));
+    reportProblem(starts, errors, err);
+}
+
+// The starts the arguments name. "IMAGE FOLDER-INSIDE" (two arguments, the first an image or
+// device) walks that folder of the image; otherwise each argument is a folder or an image.
+Starts startsFrom(const std::vector<std::string>& arguments, std::ostream& err)
+{
+    Starts starts;
+    if (arguments.size() == 2)
+        if (std::optional<VolumePath> image = imageArgument(arguments[0]);
+            image && image->Inside == "/" && !arguments[0].ends_with("//")) {
+            image->Inside = arguments[1];
+            addImage(starts, *image, false, err);
+            return starts;
+        }
+    for (const std::string& given : arguments) {
+        if (std::optional<VolumePath> image = imageArgument(given))
+            addImage(starts, *image, platform::fileExists(given), err);
+        else
+            addFolder(starts, platform::withoutTrailingSeparator(given), err);
+    }
+    return starts;
+}
+
+// Each volume's states that may make the listing out of date, once per volume.
+void warnOfStates(const std::vector<std::shared_ptr<const DirectVolume>>& volumes, std::ostream& err)
+{
+    std::vector<const platform::ntfs::Volume*> told;
+    for (const auto& volume : volumes) {
+        const platform::ntfs::Volume* reader = volume->Reader.get();
+        if (std::find(told.begin(), told.end(), reader) != told.end())
+            continue;
+        told.push_back(reader);
+        const std::string name = volume->Mounted ? volume->ShownRoot : VolumePathRoot(reader->location());
+        for (const std::string& line : platform::ntfs::stateWarnings(reader->state()))
+            err << prefix << name << ": " << line << lineEnd;
+    }
 }
 
 myFFRecr criteriaFrom(const CliOptions& o, std::vector<std::string>& folders)
@@ -101,6 +214,7 @@ myFFRecr criteriaFrom(const CliOptions& o, std::vector<std::string>& folders)
     criteria.Threads = o.threads;
     criteria.Sidecars = o.sidecars;
     criteria.Folders = &folders;
+    criteria.SystemFiles = o.ntfsSystemFiles;
     return criteria;
 }
 
@@ -214,21 +328,12 @@ int runScan(const CliOptions& options, std::ostream& out, std::ostream& err, boo
 {
     platform::onInterrupt(onCtrlC);
 
-    bool hadError = false;
-    std::vector<std::string> folders;
-    for (const std::string& given : options.folders) {
-        const std::string folder = platform::withoutTrailingSeparator(given);
-        const std::vector<std::string> problem = folderProblem(folder);
-        if (problem.empty()) {
-            folders.push_back(folder);
-        } else {
-            for (const std::string& line : problem)
-                err << prefix << line << lineEnd;
-            hadError = true;
-        }
-    }
-    if (folders.empty())
+    Starts starts = startsFrom(options.folders, err);
+    bool hadError = starts.hadError;
+    std::vector<std::string> folders = std::move(starts.folders);
+    if (folders.empty() && starts.volumes.empty())
         return exitError;
+    warnOfStates(starts.volumes, err);
 
     ProgressLine progress(err, showProgress);
     Tmfs store;
@@ -240,7 +345,10 @@ int runScan(const CliOptions& options, std::ostream& out, std::ostream& err, boo
     };
     if (!interrupted) {
         CancelBinding binding(store);
-        store.Scan(criteriaFrom(options, folders));
+        myFFRecr criteria = criteriaFrom(options, folders);
+        criteria.Volumes = std::move(starts.volumes);
+        criteria.LargeStreamVolumes = std::move(starts.largeStreamVolumes);
+        store.Scan(std::move(criteria));
     }
     progress.erase();
 

@@ -65,4 +65,42 @@ std::optional<TStreamRecord> findStream(const std::string& path, const std::stri
     return std::nullopt;
 }
 
+std::optional<bool> findVolumeStream(const std::string& path, const std::optional<std::string>& name,
+                                     VolumeStreamTarget& target, std::string& problem)
+{
+    if (platform::fileExists(path) || platform::directoryExists(path))
+        return std::nullopt;
+    const std::optional<VolumePath> split = SplitVolumePath(path);
+    if (!split)
+        return std::nullopt;
+    if (!OpenVolumeObject(*split, target.volume, target.entry, problem))
+        return false;
+    if (!name) {
+        if (target.entry.isDirectory) {
+            problem =
+                formatted("Ist ein Ordner: %1 (--stream NAME gibt einen Stream des Ordners aus)", {path});
+            return false;
+        }
+        target.stream.clear();
+        return true;
+    }
+    const platform::ntfs::Stream* stream = FindVolumeStream(target.entry, *name);
+    if (!stream) {
+        problem = formatted("Stream %1 von %2 nicht gefunden oder nicht lesbar", {*name, path});
+        return false;
+    }
+    target.stream = stream->name;
+    return true;
+}
+
+bool findStreamOnDevice(const std::string& path, const TStreamRecord& stream, VolumeStreamTarget& target,
+                        std::string& problem)
+{
+    std::string reason;
+    if (FindStreamOnDevice(path, stream, target.volume, target.entry.ref, target.stream, reason))
+        return true;
+    problem = formatted("Stream %1 von %2: %3", {stream.Name, path, reason});
+    return false;
+}
+
 }  // namespace cli

@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/ads.h"
+#include "platform/NtfsDirect.h"
 #include "platform/ObjectBeneath.h"
+
+struct DirectVolume;
 
 // A text of at most N characters kept inside its object; longer input is cut.
 template <size_t N>
@@ -67,4 +71,8 @@ public:
     // The object may carry more streams than these: its list could not be read whole
     // (TADSObject::ListIncomplete).
     bool StreamsIncomplete = false;
+    // The volume the entry was read from directly, and its record there (DirectVolume.h); none for
+    // an entry read through the file system alone.
+    std::shared_ptr<const DirectVolume> Volume;
+    platform::ntfs::FileRef VolumeRef;
 };

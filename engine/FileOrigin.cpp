@@ -1,5 +1,7 @@
 #include "engine/FileOrigin.h"
 
+#include "engine/DirectVolume.h"
+
 #include <algorithm>
 #include <charconv>
 #include <unordered_set>
@@ -250,13 +252,13 @@ namespace {
 
 // The origin one stream of an object gives, read from the disk (at most OriginTextLimit bytes):
 // none when the stream is no origin mark, cannot be read, or says nothing.
-std::optional<FileOrigin> ReadStreamOrigin(const std::string& objectPath, const TStreamRecord& stream)
+std::optional<FileOrigin> ReadStreamOrigin(const TFileObject& entry, const TStreamRecord& stream)
 {
     if (OriginMarkOf(stream) == OriginMark::None)
         return std::nullopt;
     std::vector<unsigned char> bytes;
-    const platform::ReadResult read =
-        platform::readNamedStream(objectPath, stream.PlatformName, bytes, OriginTextLimit);
+    std::string error;
+    const platform::ReadResult read = ReadStreamBytes(entry, stream, OriginTextLimit, bytes, error);
     if (!platform::readSucceeded(read))
         return std::nullopt;
     return OriginOfStream(stream, bytes, read == platform::ReadResult::Ok);
@@ -273,12 +275,11 @@ std::optional<FileOrigin> ReadOrigin(const TFileObject& entry)
     std::optional<FileOrigin> zone;
     FileOrigin marks;  // the addresses of the xdg marks
     bool markFound = false;
-    const std::string objectPath = entry.ObjectPath();
     for (const TStreamRecord& stream : entry.Streams) {
         const OriginMark mark = OriginMarkOf(stream);
         if (mark == OriginMark::None || (mark == OriginMark::ZoneIdentifier && zone))
             continue;
-        std::optional<FileOrigin> found = ReadStreamOrigin(objectPath, stream);
+        std::optional<FileOrigin> found = ReadStreamOrigin(entry, stream);
         if (!found)
             continue;
         if (mark == OriginMark::ZoneIdentifier) {

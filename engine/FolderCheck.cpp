@@ -95,15 +95,13 @@ std::vector<std::string> deviceUnreadable(const platform::MountedVolume& volume)
                       {device})};
 }
 
-// Until the scan reads a volume's device itself, such a folder is refused with this.
-std::vector<std::string> deviceNotReadYet(const platform::MountedVolume& volume)
+// The scan reads such a folder's volume from its device: said, since what it finds there is
+// read-only here.
+std::vector<std::string> deviceRead(const platform::MountedVolume& volume)
 {
-    return {
-        formatted("Der Treiber „%1“ zeigt die Streams dieses NTFS-Laufwerks nicht; sie direkt vom Gerät %2 "
-                  "zu lesen, kann diese Fassung noch nicht.",
-                  {volume.fileSystem, deviceName(volume)}),
-        translated("Abhilfe: das Laufwerk mit ntfs-3g einbinden (Option streams_interface=xattr, die "
-                   "Vorgabe).")};
+    return {formatted("Der Treiber „%1“ zeigt die Streams dieses NTFS-Laufwerks nicht; sie werden direkt vom "
+                      "Gerät %2 gelesen und sind hier schreibgeschützt.",
+                      {volume.fileSystem, deviceName(volume)})};
 }
 
 }  // namespace
@@ -115,7 +113,7 @@ FolderCheck CheckVolume(std::optional<platform::MountedVolume> volume, bool show
     const platform::StreamSource source = volume ? volume->streams : platform::StreamSource::Attributes;
     if (source == platform::StreamSource::Device) {
         check.Kind = readable ? FolderKind::NtfsDevice : FolderKind::NtfsDeviceUnreadable;
-        check.Explanation = readable ? deviceNotReadYet(*volume) : deviceUnreadable(*volume);
+        check.Explanation = readable ? deviceRead(*volume) : deviceUnreadable(*volume);
     } else if (showsStreams) {
         check.Kind = FolderKind::Streams;
     } else {

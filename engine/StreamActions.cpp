@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/DirectVolume.h"
 #include "engine/SidecarStreams.h"
 #include "platform/AtomicFile.h"
 #include "platform/NamedStream.h"
@@ -36,6 +37,30 @@ bool SaveStream(const platform::ObjectBeneath& object, const std::string& platfo
     }
 }
 
+bool SaveVolumeStream(const DirectVolume& volume, platform::ntfs::FileRef ref, const std::string& streamName,
+                      const std::string& target, bool replaceExisting, std::string& error)
+{
+    constexpr size_t piece = 1 << 20;
+    try {
+        platform::AtomicFile file;
+        if (!file.create(target, replaceExisting, volume.Reader->location().path, 0600, error))
+            return false;
+        std::vector<unsigned char> bytes;
+        for (uint64_t offset = 0;; offset += bytes.size()) {
+            if (volume.Reader->read(ref, streamName, offset, piece, bytes, error) != platform::ReadResult::Ok)
+                return false;
+            if (bytes.empty())
+                break;
+            if (!file.write(bytes, error))
+                return false;
+        }
+        return file.commit(error);
+    } catch (const std::bad_alloc&) {
+        error = platform::translated("Nicht genug Speicher");
+        return false;
+    }
+}
+
 std::string SaveTargetRefusal(const platform::ObjectBeneath& object, const std::string& target)
 {
     return platform::targetRefusal(target, object.path());
@@ -43,6 +68,10 @@ std::string SaveTargetRefusal(const platform::ObjectBeneath& object, const std::
 
 bool RemoveStream(TFileObject& entry, const std::string& platformName, std::string& error)
 {
+    if (IsReadOnlyHere(entry)) {
+        error = ReadOnlyVolumeNotice();
+        return false;
+    }
     const bool removed = platform::deleteNamedStream(entry.Object(), platformName, error);
     RereadStreams(entry);
     return removed;
@@ -50,10 +79,19 @@ bool RemoveStream(TFileObject& entry, const std::string& platformName, std::stri
 
 void RereadStreams(TFileObject& entry)
 {
+    if (IsReadOnlyHere(entry)) {
+        platform::ntfs::Entry now;
+        std::string error;
+        const bool found = entry.Volume->Reader->entry(entry.VolumeRef, now, error);
+        entry.Streams = found ? VolumeStreamRecords(now.streams) : std::vector<TStreamRecord>();
+        return;
+    }
     // An entry that shows sidecar streams was found by a scan that looked for them.
     const bool withSidecars = std::any_of(entry.Streams.begin(), entry.Streams.end(), IsSidecarStream);
     TADSObject ads;
     const bool found = ReadStreamsOf(entry.ObjectPath(), withSidecars, ads);
     entry.Streams = found ? ads.Streams : std::vector<TStreamRecord>();
     entry.StreamsIncomplete = found && ads.ListIncomplete;
+    if (entry.Volume)
+        CompleteLargeStreams(entry, entry.Volume);
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/DirectVolume.h"
 #include "engine/mfsADS.h"
 #include "platform/ObjectBeneath.h"
 
@@ -16,6 +17,12 @@
 // through a link below its start folder.
 bool SaveStream(const platform::ObjectBeneath& object, const std::string& platformName,
                 const std::string& target, bool replaceExisting, std::string& error);
+// SaveStream for a stream of a volume read directly (DirectVolume.h): the stream `streamName`
+// ("" the unnamed data) of the object `ref`, read in pieces. The copy is private to the user
+// (0600 less the umask), and never put over the image or device itself.
+bool SaveVolumeStream(const DirectVolume& volume, platform::ntfs::FileRef ref, const std::string& streamName,
+                      const std::string& target, bool replaceExisting, std::string& error);
+
 // Why SaveStream can never write a stream of the object to `target`, whatever the user agrees
 // to (the object itself or a folder is there); empty when it can. Asked before the user is asked
 // whether to replace a file there.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/DirectVolume.h"
 #include "engine/FileOrigin.h"
 #include "platform/NamedStream.h"
 
@@ -17,6 +18,12 @@ bool CarriesZoneIdentifier(const TFileObject& entry)
 
 ZoneRemoval RemoveZoneIdentifier(const TFileObject& entry, std::string& error)
 {
+    if (IsReadOnlyHere(entry)) {
+        if (!CarriesZoneIdentifier(entry))
+            return ZoneRemoval::NotPresent;
+        error = ReadOnlyVolumeNotice();
+        return ZoneRemoval::Failed;
+    }
     ZoneRemoval result = ZoneRemoval::NotPresent;
     std::string reasons;
     for (const TStreamRecord& stream : entry.Streams) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/DateValue.h"
+#include "engine/DirectVolume.h"
 #include "engine/EntrySort.h"
 #include "engine/SidecarStreams.h"
 #include "platform/Threads.h"
@@ -121,11 +122,16 @@ void Tmfs::Scan(myFFRecr Criteria)
     walker.NewChecker = [sidecars = Criteria.Sidecars] { return std::make_unique<StreamCheck>(sidecars); };
     walker.Threads = Criteria.Threads > 0 ? Criteria.Threads : ScanThreads();
 
-    if (!Criteria.Folders)
-        return;
-    for (const std::string& folder : *Criteria.Folders) {
+    static const std::vector<std::string> noFolders;
+    for (const std::string& folder : Criteria.Folders ? *Criteria.Folders : noFolders) {
         if (Cancel)
             break;
+        const std::string root =
+            platform::isRootPath(folder) ? folder : platform::withoutTrailingSeparator(folder) + "/";
+        const auto large =
+            std::find_if(Criteria.LargeStreamVolumes.begin(), Criteria.LargeStreamVolumes.end(),
+                         [&](const auto& volume) { return volume->ShownRoot == root; });
+        largeStreams_ = large != Criteria.LargeStreamVolumes.end() ? *large : nullptr;
         walker.FindFiles(folder);
         FolderCount += walker.AllOrdner;
         FileCount += walker.AllFiles;
@@ -133,6 +139,13 @@ void Tmfs::Scan(myFFRecr Criteria)
         for (std::string& path : walker.FailedFolderPaths)
             if (FailedFolderPaths.size() < MaxFailedFolderPaths)
                 FailedFolderPaths.push_back(std::move(path));
+    }
+    largeStreams_ = nullptr;
+    walker.PrepareTests();
+    for (const std::shared_ptr<const DirectVolume>& volume : Criteria.Volumes) {
+        if (Cancel)
+            break;
+        ScanVolume(walker, volume, Criteria.SystemFiles);
     }
 }
 
@@ -150,6 +163,8 @@ void Tmfs::ExamineStartFolder(const std::string& folder)
 void Tmfs::addHit(std::unique_ptr<TFileObject> hit)
 {
     hit->StartFolderLength = startFolderLength_;
+    if (largeStreams_)
+        CompleteLargeStreams(*hit, largeStreams_);
     if (hit->StreamsIncomplete) {
         ++IncompleteLists;
         if (IncompleteListPaths.size() < MaxFailedFolderPaths)

@@ -42,6 +42,16 @@ struct myFFRecr {
     unsigned Threads = 0;
     // WSL sidecar files NAME:Zone.Identifier as Zone.Identifier streams (SidecarStreams.h).
     bool Sidecars = false;
+    // NTFS volumes read directly (DirectVolume.h), each walked from its InsideRoot after the
+    // Folders, on the scanning thread (the volume's reader takes one call at a time anyway).
+    std::vector<std::shared_ptr<const DirectVolume>> Volumes;
+    // On them, the volume's own files too ($MFT, $Extend and what it holds), which are left out
+    // otherwise.
+    bool SystemFiles = false;
+    // ntfs-3g: for each of the Folders that lies on such a volume, the volume read directly, which
+    // gives the sizes and bytes of streams above 64 KiB (DirectVolume::ThroughFileSystem; its
+    // ShownRoot is the folder).
+    std::vector<std::shared_ptr<const DirectVolume>> LargeStreamVolumes;
 };
 
 class Tmfs;
@@ -96,12 +106,14 @@ public:
 
 private:
     void ExamineStartFolder(const std::string& folder);
+    void ScanVolume(TMyFF& tests, const std::shared_ptr<const DirectVolume>& volume, bool systemFiles);
     void addHit(std::unique_ptr<TFileObject> hit);
     void DoAddPath(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData);
     void DoAddFile(TMyFF& Sender, const std::string& Path, const platform::DirEntry& FindData);
 
     std::vector<std::shared_ptr<TFileObject>> items_;
     uint32_t startFolderLength_ = 0;  // of the start folder being walked
+    std::shared_ptr<const DirectVolume> largeStreams_;  // of the start folder being walked
 };
 
 // The threads a scan uses when the criteria leave it open. Most of a scan is waiting, for the

@@ -52,6 +52,11 @@ bool isRootPath(std::string_view path);
 // path of a folder entry.
 std::string withoutTrailingSeparator(std::string_view path);
 
+// The path made absolute against the working folder, with "." and ".." parts and doubled
+// separators taken out by the text alone (links are not resolved): the one spelling of an image
+// file in the paths of what was found in it.
+std::string absolutePath(const std::string& path);
+
 // An existing folder (links to folders count, as for any path a user gives).
 bool directoryExists(const std::string& path);
 // An existing object that is not a folder (a link counts as what it is, not what it points to).

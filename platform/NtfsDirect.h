@@ -30,6 +30,7 @@ struct VolumeLocation {
     uint64_t offset = 0;
     uint64_t length = 0;  // 0: up to the end of the file
     int partition = 0;  // its number in the partition table (as Linux counts); 0 for the whole file
+    bool device = false;  // `path` is a block device, not an image file
 };
 
 // The NTFS volumes in `path`: the file itself when it starts with an NTFS boot sector, else the

@@ -1,6 +1,7 @@
 #include "report/EntryJson.h"
 
 #include "engine/DateValue.h"
+#include "engine/DirectVolume.h"
 #include "report/JsonText.h"
 
 namespace report {
@@ -13,6 +14,22 @@ void appendTextOrNull(std::string& json, std::string_view text)
         json += "null";
     else
         appendJsonString(json, text);
+}
+
+// Where a hit read from a volume directly lies there: the image or device, the volume in it, the
+// path inside it and its MFT record.
+void appendVolume(std::string& json, const TFileObject& entry)
+{
+    const platform::ntfs::VolumeLocation& location = entry.Volume->Reader->location();
+    json += ",\"volume\":{\"path\":";
+    appendJsonString(json, location.path);
+    json += ",\"offset\":" + std::to_string(location.offset);
+    json += ",\"partition\":" + std::to_string(location.partition);
+    json += location.device ? ",\"kind\":\"device\"}" : ",\"kind\":\"image\"}";
+    json += ",\"pathInVolume\":";
+    appendJsonString(json, PathInVolume(entry));
+    json += ",\"mftRecord\":" + std::to_string(entry.VolumeRef.record);
+    json += ",\"mftSequence\":" + std::to_string(entry.VolumeRef.sequence);
 }
 
 void appendOrigin(std::string& json, const FileOrigin& origin)
@@ -79,6 +96,8 @@ std::string entryJson(const TFileObject& entry, const FileOrigin* origin)
     json += ']';
     if (entry.StreamsIncomplete)
         json += ",\"streamsIncomplete\":true";
+    if (IsReadOnlyHere(entry))
+        appendVolume(json, entry);
     if (origin)
         appendOrigin(json, *origin);
     json += '}';

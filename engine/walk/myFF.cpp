@@ -160,6 +160,20 @@ void TMyFF::FindFiles(const std::string& Folder)
     FailedFolders = 0;
     FailedFolderPaths.clear();
     FindBreak = false;
+    PrepareTests();
+
+    const std::string folder = platform::withoutTrailingSeparator(Folder);
+    if (folder.empty() || !platform::directoryExists(folder))
+        return;
+    if (OnStartFolder)
+        OnStartFolder(*this, folder);
+    platform::WorkingDirectoryGuard keepWorkingDirectory;
+    SearchFolder(folder);
+    search_.CloseFile();
+}
+
+void TMyFF::PrepareTests()
+{
     useFindString_ = !findString_.empty();
     search_.SetCaseSensitive(cmpPatternCase_);
 
@@ -172,15 +186,6 @@ void TMyFF::FindFiles(const std::string& Folder)
     useAttributes_ = (filesInclude_ || filesExclude_) && attributes_ != 0;
     noFilter_ =
         !(useAttributes_ || useIncludeMasks_ || useExcludeMasks_ || useSize_ || useDate_ || useFindString_);
-
-    const std::string folder = platform::withoutTrailingSeparator(Folder);
-    if (folder.empty() || !platform::directoryExists(folder))
-        return;
-    if (OnStartFolder)
-        OnStartFolder(*this, folder);
-    platform::WorkingDirectoryGuard keepWorkingDirectory;
-    SearchFolder(folder);
-    search_.CloseFile();
 }
 
 void TMyFF::SearchFolder(const std::string& path)
@@ -246,24 +251,27 @@ std::unique_ptr<TCheckedEntry> TMyFF::TakeChecked()
 
 bool TMyFF::AcceptFile(const std::string& path, const platform::DirEntry& entry)
 {
+    const FileFacts facts{entry.name(), entry.attributes(), entry.size(), entry.lastWriteTime()};
+    return AcceptEntry(facts, [&](TBaseSearch&) { return ContentMatches(path, entry); });
+}
+
+bool TMyFF::AcceptEntry(const FileFacts& file, const tContentTest& contentMatches)
+{
+    if (noFilter_)
+        return true;
     if (useAttributes_
-        && (entry.attributes() & static_cast<uint32_t>(attributes_)) != static_cast<uint32_t>(attributes_))
+        && (file.attributes & static_cast<uint32_t>(attributes_)) != static_cast<uint32_t>(attributes_))
         return false;
-    if (useIncludeMasks_ && !MatchesIncludeMasks(entry.name()))
+    if (useIncludeMasks_ && !MatchesIncludeMasks(file.name))
         return false;
-    if (useExcludeMasks_ && MatchesExcludeMasks(entry.name()))
+    if (useExcludeMasks_ && MatchesExcludeMasks(file.name))
         return false;
-    if (useSize_) {
-        const uint64_t size = entry.size();
-        if (size < static_cast<uint64_t>(SizeMin) || size > static_cast<uint64_t>(SizeMax))
-            return false;
-    }
-    if (useDate_) {
-        const platform::FileTime time = entry.lastWriteTime();
-        if (time < dateFrom_ || time > dateTo_)
-            return false;
-    }
-    if (useFindString_ && !ContentMatches(path, entry))
+    if (useSize_
+        && (file.size < static_cast<uint64_t>(SizeMin) || file.size > static_cast<uint64_t>(SizeMax)))
+        return false;
+    if (useDate_ && (file.lastWriteTime < dateFrom_ || file.lastWriteTime > dateTo_))
+        return false;
+    if (useFindString_ && !contentMatches(search_))
         return false;
     ++FilesFound;
     return true;

@@ -23,6 +23,16 @@ using tFileEvent = tPathEvent;
 using tFileEventOnly = std::function<void(TMyFF& Sender, const platform::DirEntry& b)>;
 using tStartFolderEvent = std::function<void(TMyFF& Sender, const std::string& Folder)>;
 
+// What the file tests look at, wherever the file was listed.
+struct FileFacts {
+    std::string_view name;
+    uint32_t attributes = 0;
+    uint64_t size = 0;
+    platform::FileTime lastWriteTime = 0;
+};
+// The content test of one file: whether the search, its pattern set, finds it in the content.
+using tContentTest = std::function<bool(TBaseSearch& Search)>;
+
 // The "no upper bound" of the size test. Sizes are compared as whole 64-bit values.
 constexpr int64_t NoSizeLimit = std::numeric_limits<int64_t>::max();
 
@@ -55,6 +65,12 @@ public:
     static bool MatchMask(std::string_view name, std::string_view mask);
     bool MatchesIncludeMasks(std::string_view name) const;
     bool MatchesExcludeMasks(std::string_view name) const;
+
+    // The file tests for a walk of another kind (a volume read directly), as FindFiles prepares
+    // them for its own: once the criteria are set, PrepareTests; then AcceptEntry for each file,
+    // with its content test run only when every cheaper test passed.
+    void PrepareTests();
+    bool AcceptEntry(const FileFacts& file, const tContentTest& contentMatches);
 
     bool FindBreak = false;
     bool RecurseDirs = false;

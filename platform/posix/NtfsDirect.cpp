@@ -33,6 +33,7 @@ namespace {
 struct OpenedFile {
     Fd fd;
     uint64_t size = 0;
+    bool device = false;
 };
 
 bool openForReading(const std::string& path, OpenedFile& file, std::string& error)
@@ -58,6 +59,7 @@ bool openForReading(const std::string& path, OpenedFile& file, std::string& erro
         return false;
     }
     if (S_ISBLK(status.st_mode)) {
+        file.device = true;
         if (ioctl(file.fd.get(), BLKGETSIZE64, &file.size) != 0) {
             error = formatted("%1 lässt sich nicht lesen: %2", {path, std::strerror(errno)});
             return false;
@@ -267,7 +269,7 @@ bool findVolumes(const std::string& path, std::vector<VolumeLocation>& volumes, 
     uint64_t needed = 0;
     switch (checkBootSector(file.fd.get(), 0, file.size, needed)) {
         case BootCheck::Ntfs:
-            volumes.push_back({path, 0, file.size, 0});
+            volumes.push_back({path, 0, file.size, 0, file.device});
             return true;
         case BootCheck::Truncated:
             error = truncatedText(path, needed, file.size);
@@ -288,7 +290,7 @@ bool findVolumes(const std::string& path, std::vector<VolumeLocation>& volumes, 
         const uint64_t available = std::min(partition.length, file.size - partition.offset);
         const BootCheck check = checkBootSector(fd, partition.offset, available, needed);
         if (check == BootCheck::Ntfs)
-            volumes.push_back({path, partition.offset, partition.length, partition.number});
+            volumes.push_back({path, partition.offset, partition.length, partition.number, file.device});
         else if (check == BootCheck::Truncated)
             truncated = truncatedText(path, partition.offset + needed, file.size);
     }

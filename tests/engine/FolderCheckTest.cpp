@@ -104,7 +104,7 @@ TEST(FolderCheck, VolumesOfEveryKind)
          true,
          VolumeImage{"/dev/sda1", 0},
          FolderKind::NtfsDevice,
-         {"„ntfs3“ zeigt die Streams", "/dev/sda1", "\nAbhilfe: das Laufwerk mit ntfs-3g einbinden"},
+         {"„ntfs3“ zeigt die Streams", "direkt vom Gerät /dev/sda1 gelesen", "schreibgeschützt"},
          true},
         {"kernel NTFS driver that shows no attributes either, device not readable",
          ntfsOnLoop,

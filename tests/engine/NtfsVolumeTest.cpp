@@ -13,12 +13,15 @@
 #include <sstream>
 
 #include "cli/DumpCommand.h"
+#include "cli/ExtractCommand.h"
 #include "cli/ScanCommand.h"
 #include "engine/FolderCheck.h"
 #include "engine/StreamActions.h"
 #include "engine/ZoneIdentifier.h"
 #include "engine/mfsADS.h"
 #include "platform/NamedStream.h"
+#include "report/EntryCsv.h"
+#include "report/EntryJson.h"
 #include "support/MiniJson.h"
 #include "support/NtfsVolume.h"
 #include "support/TempTree.h"
@@ -181,7 +184,10 @@ TEST_F(NtfsVolumeTest, SavesAndRemovesOneStream)
 // read of 65,536 bytes with E2BIG (checked against ntfs-3g 2022.10.3 for 65,537 bytes, 1 MiB and
 // 300 KB): the size is unknown, never 65,536, and every output says so. A stream of exactly
 // 65,536 bytes reads whole and keeps its size.
-TEST_F(NtfsVolumeTest, SizeAboveWhatTheAttributeInterfaceTellsIsUnknown)
+// Through the attribute interface a stream above 64 KiB has no known size; the command line
+// takes its size and bytes from the volume's device (a loop device where the machine gives one,
+// else the image file ntfs-3g mounted).
+TEST_F(NtfsVolumeTest, SizeAboveWhatTheAttributeInterfaceTellsComesFromTheDevice)
 {
     std::string mib(1 << 20, '\0');
     for (size_t i = 0; i < mib.size(); ++i)
@@ -191,8 +197,11 @@ TEST_F(NtfsVolumeTest, SizeAboveWhatTheAttributeInterfaceTellsIsUnknown)
     volume_->write("sizes.bin:exact", mib.substr(0, 65536));
     volume_->write("sizes.bin:one more", mib.substr(0, 65537));
     volume_->write("sizes.bin:one less", mib.substr(0, 65535));
+    if (!volume_->attachLoopDevice())
+        std::cout << "[ NOTE     ] mounted from the image file: " << volume_->whyNot() << std::endl;
     ASSERT_TRUE(volume_->remount("")) << volume_->whyNot();
 
+    // The scan of the file system alone does not know them; that is how they are shown.
     Tmfs store;
     scan(store);
     EXPECT_EQ(streamSizes(store, volume_->root()), (StreamSizes{{"/sizes.bin",
@@ -200,6 +209,12 @@ TEST_F(NtfsVolumeTest, SizeAboveWhatTheAttributeInterfaceTellsIsUnknown)
                                                                   {"exact", 65536},
                                                                   {"one more", UnknownStreamSize},
                                                                   {"one less", 65535}}}}));
+    ASSERT_EQ(store.Count(), 1);
+    EXPECT_EQ(store[0].StreamsText(), "exact (65536) mib (> 64 KiB) one less (65535) one more (> 64 KiB)");
+    EXPECT_NE(report::entryJson(store[0]).find("\"name\":\"mib\",\"rawName\":\":mib:$DATA\",\"platformName\":"
+                                               "\"user.mib\",\"size\":null,\"sizeAbove\":65536"),
+              std::string::npos);
+    EXPECT_NE(report::entryCsvRows(store[0])[1].find(",\"mib\",,"), std::string::npos);
 
     const auto run = [&](std::vector<std::string> args, std::string& err) {
         const cli::ParseResult parsed = cli::parseCommandLine(args);
@@ -207,6 +222,8 @@ TEST_F(NtfsVolumeTest, SizeAboveWhatTheAttributeInterfaceTellsIsUnknown)
         std::ostringstream out, errors;
         const int status = parsed.options.command == cli::Command::Dump
                                ? cli::runDump(parsed.options, out, errors)
+                           : parsed.options.command == cli::Command::Extract
+                               ? cli::runExtract(parsed.options, out, errors)
                                : cli::runScan(parsed.options, out, errors, false);
         err = errors.str();
         return std::make_pair(status, out.str());
@@ -216,29 +233,21 @@ TEST_F(NtfsVolumeTest, SizeAboveWhatTheAttributeInterfaceTellsIsUnknown)
     ASSERT_EQ(jsonStatus, 0) << err;
     const std::optional<minijson::Value> entry = minijson::parse(json.substr(0, json.find('\n')));
     ASSERT_TRUE(entry) << json;
-    std::map<std::string, std::pair<std::string, std::string>> sizes;  // size and sizeAbove as written
-    for (const minijson::Value& stream : (*entry)["streams"].items) {
-        const auto above = stream.members.find("sizeAbove");
-        sizes[stream["name"].text] = {
-            stream["size"].kind == minijson::Value::Kind::Null ? "null" : stream["size"].text,
-            above == stream.members.end() ? "" : above->second.text};
-    }
+    std::map<std::string, std::string> sizes;
+    for (const minijson::Value& stream : (*entry)["streams"].items)
+        sizes[stream["name"].text] = stream["size"].text;
     EXPECT_EQ(sizes,
-              (std::map<std::string, std::pair<std::string, std::string>>{{"mib", {"null", "65536"}},
-                                                                          {"exact", {"65536", ""}},
-                                                                          {"one more", {"null", "65536"}},
-                                                                          {"one less", {"65535", ""}}}));
+              (std::map<std::string, std::string>{
+                  {"mib", "1048576"}, {"exact", "65536"}, {"one more", "65537"}, {"one less", "65535"}}));
+    // Listed through the file system, the hit is no volume's hit.
+    EXPECT_EQ(entry->members.count("volume"), 0u) << json;
 
-    const std::string csv = run({"--csv", volume_->root()}, err).second;
-    EXPECT_NE(csv.find(",\"mib\",,\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",\"exact\",65536,\r\n"), std::string::npos) << csv;
-    const std::string text = run({volume_->root()}, err).second;
-    EXPECT_NE(text.find("\texact (65536) mib (> 64 KiB) one less (65535) one more (> 64 KiB)\n"),
-              std::string::npos)
-        << text;
-
-    EXPECT_EQ(run({"--dump", path("sizes.bin"), "--stream", "mib"}, err).first, 2);
-    EXPECT_NE(err.find(platform::StreamTooLargeText), std::string::npos) << err;
+    const auto [extractStatus, bytes] =
+        run({"--extract", path("sizes.bin"), "--stream", "mib", "--output", "-"}, err);
+    EXPECT_EQ(extractStatus, 0) << err;
+    EXPECT_TRUE(bytes == mib) << "the bytes differ from what was written";
+    EXPECT_EQ(run({"--dump", path("sizes.bin"), "--stream", "one more"}, err).first, 0) << err;
+    EXPECT_EQ(err, "65.537 Bytes\n");
     EXPECT_EQ(run({"--dump", path("sizes.bin"), "--stream", "exact"}, err).first, 0) << err;
     EXPECT_EQ(err, "65.536 Bytes\n");
 }
