@@ -172,7 +172,8 @@ std::shared_ptr<const DirectVolume> OpenMountedVolume(const std::string& folder,
         return nullptr;
     }
 #endif
-    const ntfs::VolumeLocation location{check.Image->path, check.Image->offset};
+    ntfs::VolumeLocation location{check.Image->path, check.Image->offset};
+    location.device = check.Image->path == check.Volume->deviceNode;
     std::shared_ptr<ntfs::Volume> reader = ntfs::Volume::open(location, error);
     if (!reader)
         return nullptr;
