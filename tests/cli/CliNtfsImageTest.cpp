@@ -115,7 +115,8 @@ protected:
         volume.write("dir:dirstream", "on a folder");
         volume.write("name@5", "at");
         volume.write("name@5:s", "a name that looks like an offset");
-        volume.write("needle.txt", std::string(3 << 20, 'h') + "NEEDLE" + std::string(1000, 'h'));
+        // Across the border of the 1 MiB pieces the content is read in.
+        volume.write("needle.txt", std::string((3 << 20) - 3, 'h') + "NEEDLE" + std::string(1000, 'h'));
         volume.write("needle.txt:s", "1");
         volume.write("other.txt", "nothing to find");
         volume.write("other.txt:s", "2");
@@ -272,7 +273,6 @@ TEST_F(CliNtfsImage, FiltersWorkOnTheVolumeAsOnFolders)
         std::set<std::string> names;
     };
     const Case cases[] = {
-        // Found across the border of the pieces the content is read in.
         {{"--contains", "needle"}, {"dir/", "needle.txt"}},
         {{"--contains", "needle", "--contains-case"}, {"dir/"}},
         {{"--include", "*.exe"}, {"dir/", "Users/Me/setup.exe"}},
