@@ -302,6 +302,34 @@ TEST_F(CliNtfsImage, ChangesAreRefusedWithANotice)
     EXPECT_NE(r.err.find("Zone.Identifier entfernt: 0, nicht entfernt: 2"), std::string::npos) << r.err;
 }
 
+TEST_F(CliNtfsImage, SaysOncePerVolumeThatTheListingMayBeOutOfDate)
+{
+    // Windows left hibernated on it, as ntfs-3g itself sees it.
+    const std::string folder = temp()->base() + "/hibernated";
+    std::filesystem::create_directories(folder);
+    NtfsVolume written(folder);
+    ASSERT_TRUE(written.mounted()) << written.whyNot();
+    written.write("hiberfil.sys", "hibr" + std::string(8188, '\0'));
+    written.write("a.txt:Zone.Identifier", zoneText);
+    written.write("b.txt:Zone.Identifier", zoneText);
+    written.unmount();
+    const std::string verdict =
+        shell("ntfs-3g " + shellQuoted(written.image()) + " " + shellQuoted(written.root())
+              + " 2>&1; fusermount -u " + shellQuoted(written.root()));
+    ASSERT_NE(verdict.find("Windows is hibernated"), std::string::npos) << verdict;
+
+    const RunResult r = run({written.image()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.outLines().size(), 2u);
+    const std::string warning = "qenads-cli: " + written.image()
+                                + "@0/: Windows ist auf diesem Laufwerk im Ruhezustand oder per Schnellstart "
+                                  "beendet; was hier steht, kann veraltet sein\n";
+    const size_t at = r.err.find(warning);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos) << "told more than once: " << r.err;
+    EXPECT_EQ(run({image()}).err.find("veraltet"), std::string::npos);
+}
+
 TEST_F(CliNtfsImage, SystemFilesOnlyWhenAskedAndTheBadClusterStreamNeverRead)
 {
     const RunResult plain = run({image()});
