@@ -232,6 +232,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args)
 std::string helpText()
 {
     return translated(R"(Aufruf: qenads-cli [Optionen] ORDNER...
+        qenads-cli [Optionen] ABBILD-ODER-GERÄT [ORDNER-DARIN]
         qenads-cli --dump PFAD [--stream NAME]
         qenads-cli --extract PFAD --stream NAME --output DATEI
 
@@ -240,6 +241,10 @@ Dateien und Ordnern mit benannten Datenströmen (Alternate Data Streams) und
 gibt je Treffer eine Zeile aus: Pfad, Datum, Größe, Attribute und Streams,
 durch Tabulatoren getrennt. Steuerzeichen in Namen erscheinen als #Code
 (#9 für den Tabulator), so bleibt jeder Treffer eine Zeile.
+
+Ein NTFS-Abbild oder -Gerät (Linux) wird direkt gelesen, nur lesend; seine
+Treffer heißen ABBILD@OFFSET//PFAD-DARIN, z. B. /home/ich/win.img@0//Users/a,
+und --dump und --extract nehmen diese Form.
 
 Ausgabe:
   --json              JSON Lines: ein Objekt je Treffer (path, isFolder, date,
@@ -250,7 +255,9 @@ Ausgabe:
                       referrerUrl), wo ein Treffer sie trägt; eine
                       unbekannte Streamgröße ist null (mit sizeAbove: 65536),
                       streamsIncomplete: true, wo sich nicht alle Streams
-                      auflisten ließen
+                      auflisten ließen; direkt aus einem Laufwerk gelesene
+                      Treffer mit volume (path, offset, partition, kind),
+                      pathInVolume, mftRecord und mftSequence
   --csv               CSV für Tabellenprogramme (UTF-8 mit BOM): eine Zeile
                       je Stream mit Pfad, Datum, Größe, Attributen, Stream,
                       Streamgröße und Zone
@@ -281,6 +288,8 @@ Suche:
   --threads N         die Streams mit N Threads abfragen (Voreinstellung: nach
                       der Zahl der Prozessoren); das Ergebnis ist mit jeder
                       Anzahl dasselbe
+  --ntfs-system-files auf direkt gelesenen NTFS-Laufwerken auch deren eigene
+                      Dateien ($MFT, $Extend und was darin liegt)
   --sidecars          Begleitdateien einbeziehen: eine gewöhnliche Datei
                       NAME:Zone.Identifier, die Windows beim Kopieren in ein
                       Linux-Dateisystem des WSL neben NAME legt, gilt als

@@ -105,6 +105,10 @@ std::string ReadOnlyVolumeNotice();
 // in "/"); empty for any other hit.
 std::string PathInVolume(const TFileObject& entry);
 
+// The NTFS name of the entry's stream where it is read from the volume (a hit read directly, or
+// on ntfs-3g a stream above 64 KiB found there); none where the file system serves it.
+std::optional<std::string> VolumeStreamName(const TFileObject& entry, const TStreamRecord& stream);
+
 // At most `limit` bytes of a stream of the entry, wherever it is read from: the volume for a hit
 // read directly or a stream above 64 KiB on ntfs-3g, else the file system. The one read behind
 // hex dumps, origins and saving from a volume.

@@ -61,6 +61,14 @@ bool SaveVolumeStream(const DirectVolume& volume, platform::ntfs::FileRef ref, c
     }
 }
 
+bool SaveEntryStream(const TFileObject& entry, const TStreamRecord& stream, const std::string& target,
+                     bool replaceExisting, std::string& error)
+{
+    if (const std::optional<std::string> name = VolumeStreamName(entry, stream))
+        return SaveVolumeStream(*entry.Volume, entry.VolumeRef, *name, target, replaceExisting, error);
+    return SaveStream(entry.Object(), stream.PlatformName, target, replaceExisting, error);
+}
+
 std::string SaveTargetRefusal(const platform::ObjectBeneath& object, const std::string& target)
 {
     return platform::targetRefusal(target, object.path());

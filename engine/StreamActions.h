@@ -23,6 +23,11 @@ bool SaveStream(const platform::ObjectBeneath& object, const std::string& platfo
 bool SaveVolumeStream(const DirectVolume& volume, platform::ntfs::FileRef ref, const std::string& streamName,
                       const std::string& target, bool replaceExisting, std::string& error);
 
+// Saves a stream of a hit wherever it is read from: SaveVolumeStream where the volume serves it
+// (VolumeStreamName), else SaveStream on the hit's object.
+bool SaveEntryStream(const TFileObject& entry, const TStreamRecord& stream, const std::string& target,
+                     bool replaceExisting, std::string& error);
+
 // Why SaveStream can never write a stream of the object to `target`, whatever the user agrees
 // to (the object itself or a folder is there); empty when it can. Asked before the user is asked
 // whether to replace a file there.

@@ -115,7 +115,8 @@ protected:
         volume.write("dir:dirstream", "on a folder");
         volume.write("name@5", "at");
         volume.write("name@5:s", "a name that looks like an offset");
-        volume.write("needle.txt", std::string(3 << 20, 'h') + "NEEDLE" + std::string(1000, 'h'));
+        // Across the border of the 1 MiB pieces the content is read in.
+        volume.write("needle.txt", std::string((3 << 20) - 3, 'h') + "NEEDLE" + std::string(1000, 'h'));
         volume.write("needle.txt:s", "1");
         volume.write("other.txt", "nothing to find");
         volume.write("other.txt:s", "2");
@@ -272,7 +273,6 @@ TEST_F(CliNtfsImage, FiltersWorkOnTheVolumeAsOnFolders)
         std::set<std::string> names;
     };
     const Case cases[] = {
-        // Found across the border of the pieces the content is read in.
         {{"--contains", "needle"}, {"dir/", "needle.txt"}},
         {{"--contains", "needle", "--contains-case"}, {"dir/"}},
         {{"--include", "*.exe"}, {"dir/", "Users/Me/setup.exe"}},
@@ -300,6 +300,34 @@ TEST_F(CliNtfsImage, ChangesAreRefusedWithANotice)
         std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("Zone.Identifier entfernt: 0, nicht entfernt: 2"), std::string::npos) << r.err;
+}
+
+TEST_F(CliNtfsImage, SaysOncePerVolumeThatTheListingMayBeOutOfDate)
+{
+    // Windows left hibernated on it, as ntfs-3g itself sees it.
+    const std::string folder = temp()->base() + "/hibernated";
+    std::filesystem::create_directories(folder);
+    NtfsVolume written(folder);
+    ASSERT_TRUE(written.mounted()) << written.whyNot();
+    written.write("hiberfil.sys", "hibr" + std::string(8188, '\0'));
+    written.write("a.txt:Zone.Identifier", zoneText);
+    written.write("b.txt:Zone.Identifier", zoneText);
+    written.unmount();
+    const std::string verdict =
+        shell("ntfs-3g " + shellQuoted(written.image()) + " " + shellQuoted(written.root())
+              + " 2>&1; fusermount -u " + shellQuoted(written.root()));
+    ASSERT_NE(verdict.find("Windows is hibernated"), std::string::npos) << verdict;
+
+    const RunResult r = run({written.image()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.outLines().size(), 2u);
+    const std::string warning = "qenads-cli: " + written.image()
+                                + "@0/: Windows ist auf diesem Laufwerk im Ruhezustand oder per Schnellstart "
+                                  "beendet; was hier steht, kann veraltet sein\n";
+    const size_t at = r.err.find(warning);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos) << "told more than once: " << r.err;
+    EXPECT_EQ(run({image()}).err.find("veraltet"), std::string::npos);
 }
 
 TEST_F(CliNtfsImage, SystemFilesOnlyWhenAskedAndTheBadClusterStreamNeverRead)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,13 @@ TEST_F(KernelMountScan, HitsCarryTheMountedPathsAndAreReadOnly)
     const std::optional<FileOrigin> origin = ReadOrigin(setup);
     ASSERT_TRUE(origin);
     EXPECT_EQ(origin->HostUrl, "https://example.org/a");
+
+    // Saved from the volume; never over the image itself.
+    const std::string saved = temp_.path("saved");
+    EXPECT_TRUE(SaveEntryStream(setup, setup.Streams[0], saved, false, error)) << error;
+    std::ifstream in(saved, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), zoneText);
+    EXPECT_FALSE(SaveEntryStream(setup, setup.Streams[0], image_, true, error));
 
     EXPECT_TRUE(IsReadOnlyHere(setup));
     EXPECT_EQ(RemoveZoneIdentifier(setup, error), ZoneRemoval::Failed);
