@@ -19,7 +19,7 @@ declare -A may=(
     [ui/streams]="ui/streams ui/results ui hexdump dialogs engine tools platform"
     [ui/settings]="ui/settings tools platform"
     [cli]="cli report hexdump engine tools platform"
-    [app]="app ui ui/settings desktop dialogs tools platform"
+    [app]="app ui ui/settings desktop dialogs engine tools platform"
 )
 # Folders that build without Qt, for the Windows cross build without the window. tools/ holds the
 # one header that converts its text to Qt's (EngineText.h), for the window's layers only.
