@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int HitsBeforeStall = 10;  // as stalling_fs lists them: a0 … a9, then "stall"
+constexpr int HitsBeforeStall = 10;  // a0 … a9, before "stall" in the walk's name order
 constexpr int AllHits = HitsBeforeStall + 1 + 40;
 
 int rowOf(const TfrmQuarvent& w, const QString& path)

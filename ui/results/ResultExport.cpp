@@ -116,6 +116,9 @@ void ResultExport::write(const std::vector<std::shared_ptr<const TFileObject>>& 
             context.post(progress);
         }
     }
+    // A stop asked for during the last entry's call stops too: nothing is written after a stop.
+    if (context.cancelled())
+        return finish(Outcome::Stopped);
     if (!flush() || !file.commit(progress.error))
         return finish(Outcome::Failed);
     finish(Outcome::Written);
