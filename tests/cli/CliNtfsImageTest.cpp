@@ -96,13 +96,13 @@ protected:
     {
         for (const char* tool : {"fls", "istat", "icat", "sfdisk"})
             if (shell(std::string("command -v ") + tool).empty()) {
-                whyNot() = std::string(tool) + " is not installed (Debian packages sleuthkit, fdisk)";
+                suite().whyNot = std::string(tool) + " is not installed (Debian packages sleuthkit, fdisk)";
                 return;
             }
-        temp() = std::make_unique<TempTree>();
-        NtfsVolume volume(temp()->base());
+        suite().temp = std::make_unique<TempTree>();
+        NtfsVolume volume(suite().temp->base());
         if (!volume.mounted()) {
-            whyNot() = volume.whyNot();
+            suite().whyNot = volume.whyNot();
             return;
         }
         volume.write("a.txt", "hello");
@@ -125,22 +125,22 @@ protected:
         setxattr(volume.path("hidden.txt").c_str(), "system.ntfs_attrib_be", "\x00\x00\x00\x22", 4, 0);
         volume.write("plain.txt", "no streams");
         volume.unmount();
-        image() = volume.image();
-        sum() = checksum(image());
+        suite().image = volume.image();
+        suite().sum = checksum(suite().image);
     }
     static void TearDownTestSuite()
     {
-        if (!image().empty())
-            EXPECT_EQ(checksum(image()), sum()) << "a run changed the image";
-        temp().reset();
+        if (!suite().image.empty())
+            EXPECT_EQ(checksum(suite().image), suite().sum) << "a run changed the image";
+        suite().temp.reset();
     }
     void SetUp() override
     {
-        if (!whyNot().empty())
-            GTEST_SKIP() << whyNot();
+        if (!suite().whyNot.empty())
+            GTEST_SKIP() << suite().whyNot;
     }
 
-    static RunResult run(const std::vector<std::string>& args) { return temp()->run(args); }
+    static RunResult run(const std::vector<std::string>& args) { return suite().temp->run(args); }
     // The hits of a --json run, by path inside the volume.
     static std::map<std::string, minijson::Value> jsonHits(const RunResult& r)
     {
@@ -153,33 +153,18 @@ protected:
         }
         return hits;
     }
-    static std::string root() { return image() + "@0//"; }
+    static std::string root() { return suite().image + "@0//"; }
 
-    static std::string& whyNot()
+    static SuiteImage<TempTree>& suite()
     {
-        static std::string text;
-        return text;
-    }
-    static std::string& image()
-    {
-        static std::string path;
-        return path;
-    }
-    static std::string& sum()
-    {
-        static std::string text;
-        return text;
-    }
-    static std::unique_ptr<TempTree>& temp()
-    {
-        static std::unique_ptr<TempTree> tree;
-        return tree;
+        static SuiteImage<TempTree> image;
+        return image;
     }
 };
 
 TEST_F(CliNtfsImage, FindsTheStreamsTheSleuthKitFindsWithTheirBytes)
 {
-    const RunResult r = run({"--json", image()});
+    const RunResult r = run({"--json", suite().image});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::map<std::string, int64_t> ours;
     std::map<std::string, std::string> records;
@@ -193,8 +178,8 @@ TEST_F(CliNtfsImage, FindsTheStreamsTheSleuthKitFindsWithTheirBytes)
         }
     }
     std::map<std::string, int64_t> theirs;
-    for (const auto& [name, address] : sleuthKitStreams(image())) {
-        const std::string bytes = shell("icat " + shellQuoted(image()) + " " + address);
+    for (const auto& [name, address] : sleuthKitStreams(suite().image)) {
+        const std::string bytes = shell("icat " + shellQuoted(suite().image) + " " + address);
         theirs[name] = static_cast<int64_t>(bytes.size());
         EXPECT_EQ(records[name], address.substr(0, address.find('-'))) << name;
         const size_t colon = name.rfind(':');
@@ -207,26 +192,26 @@ TEST_F(CliNtfsImage, FindsTheStreamsTheSleuthKitFindsWithTheirBytes)
     EXPECT_EQ(theirs.size(), 8u);
 
     // The dump and a saved file hold the same bytes.
-    const std::string big =
-        shell("icat " + shellQuoted(image()) + " " + sleuthKitStreams(image())["Users/Me/setup.exe:big"]);
+    const std::string big = shell("icat " + shellQuoted(suite().image) + " "
+                                  + sleuthKitStreams(suite().image)["Users/Me/setup.exe:big"]);
     const RunResult dump = run({"--dump", root() + "users/me/SETUP.EXE", "--stream", ":big:$DATA"});
     EXPECT_EQ(dump.exitCode, 0) << dump.err;
     EXPECT_EQ(dump.err, "1.048.576 Bytes\n");
-    const std::string saved = temp()->base() + "/big.bin";
+    const std::string saved = suite().temp->base() + "/big.bin";
     const RunResult save =
         run({"--extract", root() + "Users/Me/setup.exe", "--stream", "big", "--output", saved});
     EXPECT_EQ(save.exitCode, 0) << save.err;
     EXPECT_TRUE(clitest::readWholeFile(saved) == big);
     // Never over the image itself.
-    const RunResult overImage = run(
-        {"--extract", root() + "a.txt", "--stream", "Zone.Identifier", "--output", image(), "--overwrite"});
+    const RunResult overImage = run({"--extract", root() + "a.txt", "--stream", "Zone.Identifier", "--output",
+                                     suite().image, "--overwrite"});
     EXPECT_EQ(overImage.exitCode, 2);
 }
 
 TEST_F(CliNtfsImage, PathsNameTheImageTheOffsetAndThePathInside)
 {
     // Given by a path with ".." and a doubled separator, the image is named by its absolute path.
-    const std::string dir = std::filesystem::path(image()).parent_path().string();
+    const std::string dir = std::filesystem::path(suite().image).parent_path().string();
     const std::string indirect =
         dir + "/../" + std::filesystem::path(dir).filename().string() + "//volume.img";
     const RunResult r = run({indirect});
@@ -243,14 +228,14 @@ TEST_F(CliNtfsImage, PathsNameTheImageTheOffsetAndThePathInside)
     EXPECT_EQ(dump.exitCode, 0) << dump.err;
     EXPECT_EQ(dump.err, "32 Bytes\n");
 
-    const RunResult json = run({"--json", image(), "/USERS/me"});
+    const RunResult json = run({"--json", suite().image, "/USERS/me"});
     ASSERT_EQ(json.exitCode, 0) << json.err;
     const std::map<std::string, minijson::Value> hits = jsonHits(json);
     ASSERT_EQ(hits.size(), 1u) << json.out;
     const minijson::Value& hit = hits.begin()->second;
     EXPECT_EQ(hit["path"].text, root() + "Users/Me/setup.exe");
     EXPECT_EQ(hit["pathInVolume"].text, "/Users/Me/setup.exe");
-    EXPECT_EQ(hit["volume"]["path"].text, image());
+    EXPECT_EQ(hit["volume"]["path"].text, suite().image);
     EXPECT_EQ(hit["volume"]["offset"].text, "0");
     EXPECT_EQ(hit["volume"]["partition"].text, "0");
     EXPECT_EQ(hit["volume"]["kind"].text, "image");
@@ -282,7 +267,7 @@ TEST_F(CliNtfsImage, FiltersWorkOnTheVolumeAsOnFolders)
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.options;
-        args.push_back(image());
+        args.push_back(suite().image);
         const RunResult r = run(args);
         EXPECT_EQ(listed(r), c.names) << c.options[0] << r.err;
     }
@@ -290,7 +275,7 @@ TEST_F(CliNtfsImage, FiltersWorkOnTheVolumeAsOnFolders)
 
 TEST_F(CliNtfsImage, ChangesAreRefusedWithANotice)
 {
-    const RunResult r = run({"--remove-zone-identifier", image()});
+    const RunResult r = run({"--remove-zone-identifier", suite().image});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(
         r.err.find("Zone.Identifier nicht entfernt: " + root()
@@ -305,7 +290,7 @@ TEST_F(CliNtfsImage, ChangesAreRefusedWithANotice)
 TEST_F(CliNtfsImage, SaysOncePerVolumeThatTheListingMayBeOutOfDate)
 {
     // Windows left hibernated on it, as ntfs-3g itself sees it.
-    const std::string folder = temp()->base() + "/hibernated";
+    const std::string folder = suite().temp->base() + "/hibernated";
     std::filesystem::create_directories(folder);
     NtfsVolume written(folder);
     ASSERT_TRUE(written.mounted()) << written.whyNot();
@@ -327,19 +312,19 @@ TEST_F(CliNtfsImage, SaysOncePerVolumeThatTheListingMayBeOutOfDate)
     const size_t at = r.err.find(warning);
     EXPECT_NE(at, std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos) << "told more than once: " << r.err;
-    EXPECT_EQ(run({image()}).err.find("veraltet"), std::string::npos);
+    EXPECT_EQ(run({suite().image}).err.find("veraltet"), std::string::npos);
 }
 
 TEST_F(CliNtfsImage, SystemFilesOnlyWhenAskedAndTheBadClusterStreamNeverRead)
 {
-    const RunResult plain = run({image()});
+    const RunResult plain = run({suite().image});
     EXPECT_EQ(plain.out.find("$"), std::string::npos) << plain.out;
 
-    const RunResult r = run({"--json", "--ntfs-system-files", image()});
+    const RunResult r = run({"--json", "--ntfs-system-files", suite().image});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::map<std::string, minijson::Value> hits = jsonHits(r);
     ASSERT_TRUE(hits.count("/$BadClus")) << r.out;
-    const std::string istat = shell("istat " + shellQuoted(image()) + " 8");
+    const std::string istat = shell("istat " + shellQuoted(suite().image) + " 8");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(istat, m, std::regex(R"(Name: \$Bad\s+Non-Resident[^\n]*?size: (\d+))")))
         << istat;
@@ -368,13 +353,13 @@ TEST_F(CliNtfsImage, VolumesInPartitionsOfAWholeDisk)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string disk = temp()->base() + "/" + c.name;
+        const std::string disk = suite().temp->base() + "/" + c.name;
         shell("truncate -s 60M " + shellQuoted(disk) + " && printf " + shellQuoted(c.script) + " | sfdisk -q "
               + shellQuoted(disk));
         std::map<int, uint64_t> starts;
         for (const auto& [number, sector] : c.ntfs) {
             starts[number] = sector * 512;
-            shell("dd if=" + shellQuoted(image()) + " of=" + shellQuoted(disk)
+            shell("dd if=" + shellQuoted(suite().image) + " of=" + shellQuoted(disk)
                   + " bs=512 seek=" + std::to_string(sector) + " conv=notrunc");
         }
         const std::string before = checksum(disk);
@@ -406,10 +391,10 @@ TEST_F(CliNtfsImage, VolumesInPartitionsOfAWholeDisk)
 
 TEST_F(CliNtfsImage, WhatCannotBeReadIsSaidWithStatusTwo)
 {
-    const std::string noise = temp()->base() + "/noise.img";
+    const std::string noise = suite().temp->base() + "/noise.img";
     std::ofstream(noise, std::ios::binary) << randomBytes(1 << 20, 3);
-    const std::string truncated = temp()->base() + "/truncated.img";
-    std::ofstream(truncated, std::ios::binary) << clitest::readWholeFile(image()).substr(0, 4 << 20);
+    const std::string truncated = suite().temp->base() + "/truncated.img";
+    std::ofstream(truncated, std::ios::binary) << clitest::readWholeFile(suite().image).substr(0, 4 << 20);
     struct Case {
         std::vector<std::string> args;
         std::string says;
@@ -417,14 +402,14 @@ TEST_F(CliNtfsImage, WhatCannotBeReadIsSaidWithStatusTwo)
     const Case cases[] = {
         {{noise}, "Kein Ordner: " + noise + "\nqenads-cli: " + noise + " ist kein NTFS-Laufwerk"},
         {{truncated}, truncated + " ist abgeschnitten"},
-        {{image() + "/Users"},
-         image()
+        {{suite().image + "/Users"},
+         suite().image
              + " ist eine Datei; einen Ordner in einem Abbild nennt der Aufruf "
                "qenads-cli ABBILD ORDNER-DARIN, z. B. qenads-cli "
-             + image() + " /Users"},
-        {{image(), "/Users/Nobody"}, "Nicht gefunden: " + root() + "Users/Nobody"},
-        {{image(), "/a.txt"}, "Kein Ordner: " + root() + "a.txt"},
-        {{image() + "@512"}, image() + ": bei Byte 512 beginnt kein NTFS-Laufwerk"},
+             + suite().image + " /Users"},
+        {{suite().image, "/Users/Nobody"}, "Nicht gefunden: " + root() + "Users/Nobody"},
+        {{suite().image, "/a.txt"}, "Kein Ordner: " + root() + "a.txt"},
+        {{suite().image + "@512"}, suite().image + ": bei Byte 512 beginnt kein NTFS-Laufwerk"},
         {{"--dump", root() + "missing.txt"}, "Nicht gefunden: " + root() + "missing.txt"},
         {{"--dump", root() + "dir"}, "Ist ein Ordner: " + root() + "dir"},
         {{"--dump", root() + "a.txt", "--stream", "nope"},
@@ -447,7 +432,7 @@ TEST_F(CliNtfsImage, AnImageTheUserMayNotReadIsSaidSo)
     if (!other.prepareRunAs(65534, reason))
         GTEST_SKIP() << reason;
     const std::string copy = other.base() + "/private.img";
-    std::filesystem::copy_file(image(), copy);
+    std::filesystem::copy_file(suite().image, copy);
     chmod(copy.c_str(), 0600);
     const RunResult r = other.run({copy}, 65534);
     EXPECT_EQ(r.exitCode, 2);

@@ -299,32 +299,32 @@ protected:
     {
         for (const char* tool : {"fls", "istat", "icat", "fsstat"})
             if (!haveTool(tool)) {
-                whyNot() = std::string(tool) + " is not installed (Debian package sleuthkit)";
+                suite().whyNot = std::string(tool) + " is not installed (Debian package sleuthkit)";
                 return;
             }
-        temp() = std::make_unique<TempTree>();
-        NtfsVolume volume(temp()->root());
+        suite().temp = std::make_unique<TempTree>();
+        NtfsVolume volume(suite().temp->root());
         if (!volume.mounted()) {
-            whyNot() = volume.whyNot();
+            suite().whyNot = volume.whyNot();
             return;
         }
         fill(volume);
         volume.unmount();
-        image() = volume.image();
-        sum() = checksum(image());
+        suite().image = volume.image();
+        suite().sum = checksum(suite().image);
     }
     static void TearDownTestSuite()
     {
-        if (!image().empty()) {
-            EXPECT_EQ(checksum(image()), sum()) << "the reader changed the image";
+        if (!suite().image.empty()) {
+            EXPECT_EQ(checksum(suite().image), suite().sum) << "the reader changed the image";
         }
-        temp().reset();
+        suite().temp.reset();
     }
     void SetUp() override
     {
-        if (!whyNot().empty())
-            GTEST_SKIP() << whyNot();
-        volume_ = openWhole(image());
+        if (!suite().whyNot.empty())
+            GTEST_SKIP() << suite().whyNot;
+        volume_ = openWhole(suite().image);
         ASSERT_TRUE(volume_);
     }
 
@@ -399,30 +399,15 @@ protected:
     // A copy of the image to damage.
     static std::string copyOfImage(const std::string& name)
     {
-        const std::string copy = temp()->path(name);
-        std::filesystem::copy_file(image(), copy, std::filesystem::copy_options::overwrite_existing);
+        const std::string copy = suite().temp->path(name);
+        std::filesystem::copy_file(suite().image, copy, std::filesystem::copy_options::overwrite_existing);
         return copy;
     }
 
-    static std::string& whyNot()
+    static SuiteImage<TempTree>& suite()
     {
-        static std::string text;
-        return text;
-    }
-    static std::string& image()
-    {
-        static std::string path;
-        return path;
-    }
-    static std::string& sum()
-    {
-        static std::string text;
-        return text;
-    }
-    static std::unique_ptr<TempTree>& temp()
-    {
-        static std::unique_ptr<TempTree> tree;
-        return tree;
+        static SuiteImage<TempTree> image;
+        return image;
     }
 
     std::shared_ptr<Volume> volume_;
@@ -441,27 +426,27 @@ TEST_F(NtfsDirectTest, ListsWhatTheSleuthKitLists)
     // The volume holds a stream split over several records: its attribute list names a $DATA
     // part that starts further on.
     const std::string split =
-        shell("istat " + shellQuoted(image()) + " " + std::to_string(lookup("/sparse.txt").ref.record));
+        shell("istat " + shellQuoted(suite().image) + " " + std::to_string(lookup("/sparse.txt").ref.record));
     ASSERT_TRUE(std::regex_search(split, std::regex(R"(Type: 128-\d+\s+MFT Entry: \d+\s+VCN: [1-9])")))
         << split;
 
-    expectSameAsSleuthKit(*volume_, image());
+    expectSameAsSleuthKit(*volume_, suite().image);
 }
 
 TEST_F(NtfsDirectTest, ReadsTheBytesTheSleuthKitReads)
 {
-    const TskView tsk = sleuthKitView(image());
+    const TskView tsk = sleuthKitView(suite().image);
     for (const auto& [key, data] : tsk.streams) {
         if (key.rfind("$", 0) == 0)
             continue;  // metafiles: $BadClus:$Bad is as large as the volume
         if (key.rfind("many.txt:", 0) == 0 && !key.ends_with("-0") && !key.ends_with("-59"))
             continue;  // alike; the first and the last do
         const size_t colon = key.rfind(':');
-        const std::string expected = tskBytes(image(), data);
+        const std::string expected = tskBytes(suite().image, data);
         ASSERT_EQ(expected.size(), data.size) << key;
         EXPECT_TRUE(readAll(lookup("/" + key.substr(0, colon)), key.substr(colon + 1)) == expected) << key;
     }
-    const std::string large = tskBytes(image(), tsk.streams.at("a.txt:large"));
+    const std::string large = tskBytes(suite().image, tsk.streams.at("a.txt:large"));
     EXPECT_EQ(readAll(lookup("/a.txt"), ""), "hello");
     EXPECT_TRUE(readAll(lookup("/compressed/c.txt"), "") == std::string(200000, 'c'));
 
@@ -518,7 +503,7 @@ TEST_F(NtfsDirectTest, TellsWhatEachEntryIs)
     // The last write as ntfs-3g gave it while the volume was mounted is what istat reads too;
     // here checked against istat's time of the file (UTC, to the second).
     const std::string stat =
-        shell("TZ=UTC istat " + shellQuoted(image()) + " " + std::to_string(a.ref.record));
+        shell("TZ=UTC istat " + shellQuoted(suite().image) + " " + std::to_string(a.ref.record));
     std::smatch m;
     ASSERT_TRUE(std::regex_search(
         stat, m, std::regex(R"(File Modified:\s+(\d+)-(\d+)-(\d+) (\d+):(\d+):(\d+)\.(\d{7}))")))
@@ -601,7 +586,7 @@ TEST_F(NtfsDirectTest, LooksUpPathsAsWindowsDoes)
 
 TEST_F(NtfsDirectTest, TellsTheVolumesFacts)
 {
-    const std::string stat = shell("fsstat " + shellQuoted(image()));
+    const std::string stat = shell("fsstat " + shellQuoted(suite().image));
     std::smatch serial;
     ASSERT_TRUE(std::regex_search(stat, serial, std::regex("Volume Serial Number: ([0-9A-F]+)"))) << stat;
     const VolumeFacts& facts = volume_->facts();
@@ -659,7 +644,7 @@ TEST_F(NtfsDirectTest, LeavesTheImageAsItWas)
                 volume_->readAll(walked.entry.ref, stream.name, 1 << 20, out, error);
             }
     volume_.reset();
-    EXPECT_EQ(checksum(image()), sum());
+    EXPECT_EQ(checksum(suite().image), suite().sum);
 }
 
 // A scan walks on one thread while the window reads a stream on another.
@@ -740,7 +725,7 @@ TEST_F(NtfsDirectTest, TellsWhenTheListingMayBeOutOfDate)
     EXPECT_FALSE(volume->state().hibernated);
 
     // Hibernated: Windows' hiberfil.sys, starting with "hibr".
-    const std::string hibernated = temp()->path("hibernated");
+    const std::string hibernated = suite().temp->path("hibernated");
     std::filesystem::create_directories(hibernated);
     NtfsVolume written(hibernated);
     ASSERT_TRUE(written.mounted()) << written.whyNot();
@@ -760,7 +745,7 @@ TEST_F(NtfsDirectTest, TellsWhenTheListingMayBeOutOfDate)
 
 TEST_F(NtfsDirectTest, DamagedRecordsGiveErrorsNotCrashes)
 {
-    const Layout layout = layoutOf(image());
+    const Layout layout = layoutOf(suite().image);
     // Random bytes over the user files' records: the volume opens, the root lists every entry,
     // each saying why it cannot be read.
     const std::string users = copyOfImage("users.img");

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
 class NtfsVolume {
@@ -119,4 +120,15 @@ private:
     std::string image_, source_, mount_;
     bool mounted_ = false;
     std::string whyNot_;
+};
+
+// What a test suite keeps of the one image it makes for all its tests: why there is none (the
+// tests skip with it), the image, its checksum to compare after the last test, and the temporary
+// folder it lies in.
+template <class Tree>
+struct SuiteImage {
+    std::string whyNot;
+    std::string image;
+    std::string sum;
+    std::unique_ptr<Tree> temp;
 };
