@@ -19,6 +19,7 @@
 #include "CliProcess.h"
 #include "tests/support/MiniJson.h"
 #include "tests/support/NtfsVolume.h"
+#include "tests/support/Shell.h"
 #include "tests/support/TabFields.h"
 
 namespace {
@@ -27,44 +28,6 @@ using clitest::RunResult;
 using clitest::TempTree;
 
 const std::string zoneText = "[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=https://example.org/setup.exe\r\n";
-
-std::string shellQuoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string shell(const std::string& command, int* status = nullptr)
-{
-    FILE* pipe = popen(("(" + command + ") 2>/dev/null").c_str(), "r");
-    std::string out;
-    if (!pipe)
-        return out;
-    char buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, got);
-    const int code = pclose(pipe);
-    if (status)
-        *status = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
-    return out;
-}
-
-std::string checksum(const std::string& file)
-{
-    return shell("sha256sum " + shellQuoted(file)).substr(0, 64);
-}
-
-std::string randomBytes(size_t size, unsigned seed)
-{
-    std::string out(size, '\0');
-    std::mt19937 random(seed);
-    for (char& c : out)
-        c = static_cast<char>(random());
-    return out;
-}
 
 // The named streams The Sleuth Kit lists ("Users/Me/setup.exe:big" → its address "67-128-4"),
 // metafiles and deleted entries left out.

@@ -23,6 +23,7 @@
 #include "platform/FileSystem.h"
 #include "platform/NtfsDirect.h"
 #include "support/NtfsVolume.h"
+#include "support/Shell.h"
 #include "support/TempTree.h"
 #include "support/Unprivileged.h"
 
@@ -32,46 +33,7 @@ using platform::ReadResult;
 
 namespace {
 
-std::string shellQuoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// A command's standard output (its error output joined in when `withErrors`).
-std::string shell(const std::string& command, int* status = nullptr, bool withErrors = false)
-{
-    FILE* pipe = popen(("(" + command + (withErrors ? ") 2>&1" : ") 2>/dev/null")).c_str(), "r");
-    std::string out;
-    if (!pipe)
-        return out;
-    char buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, got);
-    const int code = pclose(pipe);
-    if (status)
-        *status = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
-    return out;
-}
-
 bool haveTool(const char* tool) { return shell(std::string("command -v ") + tool).size() > 0; }
-
-std::string checksum(const std::string& file)
-{
-    return shell("sha256sum " + shellQuoted(file)).substr(0, 64);
-}
-
-std::string bytes(size_t size, unsigned seed)
-{
-    std::string out(size, '\0');
-    std::mt19937 random(seed);
-    for (char& c : out)
-        c = static_cast<char>(random());
-    return out;
-}
 
 void writeAt(const std::string& path, uint64_t offset, const std::string& data)
 {
@@ -334,8 +296,8 @@ protected:
         volume.write("a.txt:Zone.Identifier", ZoneIdentifier);
         volume.write("a.txt:empty", "");
         for (size_t size : {65535, 65536, 65537})
-            volume.write("a.txt:s" + std::to_string(size), bytes(size, static_cast<unsigned>(size)));
-        volume.write("a.txt:large", bytes(3 << 20, 3));
+            volume.write("a.txt:s" + std::to_string(size), randomBytes(size, static_cast<unsigned>(size)));
+        volume.write("a.txt:large", randomBytes(3 << 20, 3));
         volume.write(":rootstream", "on the root");
         std::filesystem::create_directories(volume.path("dir"));
         volume.write("dir:dirstream", "on a folder");
@@ -353,7 +315,7 @@ protected:
         std::filesystem::create_directories(volume.path("compressed"));
         setxattr(volume.path("compressed").c_str(), "system.ntfs_attrib_be", "\x00\x00\x08\x10", 4, 0);
         volume.write("compressed/c.txt", std::string(200000, 'c'));
-        volume.write("compressed/c.txt:cs", std::string(100000, 's') + bytes(1000, 9));
+        volume.write("compressed/c.txt:cs", std::string(100000, 's') + randomBytes(1000, 9));
         // Sparse: written at its end only; and one with so many holes that its run list takes
         // several MFT records, so that the attribute is split.
         volume.write("sparse.txt", "s");
@@ -753,7 +715,7 @@ TEST_F(NtfsDirectTest, DamagedRecordsGiveErrorsNotCrashes)
         const std::string data = readFile(users);
         for (size_t at = 0; at + layout.recordSize <= data.size(); at += layout.recordSize)
             if (data.compare(at, 4, "FILE") == 0 && little(data, at + 0x2C, 4) >= 64)
-                writeAt(users, at, bytes(layout.recordSize, static_cast<unsigned>(at)));
+                writeAt(users, at, randomBytes(layout.recordSize, static_cast<unsigned>(at)));
     }
     {
         const auto volume = openWhole(users);
@@ -773,8 +735,8 @@ TEST_F(NtfsDirectTest, DamagedRecordsGiveErrorsNotCrashes)
     // Random bytes over the first records, the mirror too: the volume does not open, and the
     // error says the library's reason.
     const std::string system = copyOfImage("system.img");
-    writeAt(system, layout.mft, bytes(16 * layout.recordSize, 1));
-    writeAt(system, layout.mirror, bytes(4 * layout.recordSize, 2));
+    writeAt(system, layout.mft, randomBytes(16 * layout.recordSize, 1));
+    writeAt(system, layout.mirror, randomBytes(4 * layout.recordSize, 2));
     std::string error;
     EXPECT_FALSE(Volume::open({system}, error));
     EXPECT_NE(error.find("system.img"), std::string::npos) << error;
@@ -874,7 +836,7 @@ TEST_F(NtfsVolumesOfAFileTest, SaysWhyAFileHoldsNone)
     std::string table;
     const std::string linuxOnly =
         disk("linux-only", "label: dos\nstart=2048, size=8192, type=83\n", 0, table);
-    const std::string noise = temp_.file("noise.img", bytes(1 << 20, 5));
+    const std::string noise = temp_.file("noise.img", randomBytes(1 << 20, 5));
     const std::string truncated = temp_.file("truncated.img", readFile(volume_).substr(0, 4 << 20));
     const std::string folder = temp_.folder("folder");
     const std::string unreadable = temp_.file("unreadable.img", readFile(volume_));
