@@ -102,7 +102,10 @@ void ResultExport::write(const std::vector<std::shared_ptr<const TFileObject>>& 
         const std::optional<FileOrigin> origin = ReadOrigin(*entry);
         const FileOrigin* known = origin ? &*origin : nullptr;
         if (format == Format::Csv)
-            chunk += report::entryCsvRows(*entry, known);
+            for (const std::string& row : report::entryCsvRows(*entry, known)) {
+                chunk += row;
+                chunk += report::CsvRowEnd;
+            }
         else
             chunk += report::entryJson(*entry, known) + '\n';
         if (chunk.size() >= WriteChunk && !flush())
