@@ -360,16 +360,22 @@ std::string PathInVolume(const TFileObject& entry)
            + entry.FileName.substr(std::min(volume.ShownRoot.size(), entry.FileName.size()));
 }
 
+std::optional<std::string> VolumeStreamName(const TFileObject& entry, const TStreamRecord& stream)
+{
+    if (IsReadOnlyHere(entry))
+        return stream.PlatformName;
+    // ntfs-3g: what the attribute interface cannot read comes from the device.
+    if (entry.Volume && stream.Size > LargestKnownStreamSize && stream.PlatformName.starts_with(UserPrefix))
+        return withoutPrefix(stream.PlatformName, UserPrefix);
+    return std::nullopt;
+}
+
 platform::ReadResult ReadStreamBytes(const TFileObject& entry, const TStreamRecord& stream, size_t limit,
                                      std::vector<unsigned char>& out, std::string& error)
 {
     out.clear();
-    if (IsReadOnlyHere(entry))
-        return entry.Volume->Reader->readAll(entry.VolumeRef, stream.PlatformName, limit, out, error);
-    // ntfs-3g: what the attribute interface cannot read comes from the device.
-    if (entry.Volume && stream.Size > LargestKnownStreamSize && stream.PlatformName.starts_with(UserPrefix))
-        return entry.Volume->Reader->readAll(entry.VolumeRef, withoutPrefix(stream.PlatformName, UserPrefix),
-                                             limit, out, error);
+    if (const std::optional<std::string> name = VolumeStreamName(entry, stream))
+        return entry.Volume->Reader->readAll(entry.VolumeRef, *name, limit, out, error);
     const platform::ReadResult result =
         platform::readNamedStream(entry.ObjectPath(), stream.PlatformName, out, limit);
     if (!platform::readSucceeded(result))

@@ -105,6 +105,10 @@ std::string ReadOnlyVolumeNotice();
 // in "/"); empty for any other hit.
 std::string PathInVolume(const TFileObject& entry);
 
+// The name in its volume of the entry's stream when its bytes are read from the volume rather than
+// the file system (a hit read directly, or a stream above 64 KiB on ntfs-3g); none otherwise.
+std::optional<std::string> VolumeStreamName(const TFileObject& entry, const TStreamRecord& stream);
+
 // At most `limit` bytes of a stream of the entry, wherever it is read from: the volume for a hit
 // read directly or a stream above 64 KiB on ntfs-3g, else the file system. The one read behind
 // hex dumps, origins and saving from a volume.
