@@ -84,6 +84,7 @@ private slots:
     void initTestCase();
     void anImageIsSearchedAndStaysUnchanged();
     void aKernelMountListsTheMountedPaths();
+    void largeStreamsOnNtfs3gComeFromTheDevice();
 
 private:
     // A window on the temporary folder, shown and active.
@@ -226,6 +227,30 @@ void TestNtfsImage::aKernelMountListsTheMountedPaths()
     QCOMPARE(answers.texts.size(), 1);
     QVERIFY(answers.texts.front().contains(QStringLiteral("gone.img")));
     QCOMPARE(w->store()->Count(), 0);
+}
+
+void TestNtfsImage::largeStreamsOnNtfs3gComeFromTheDevice()
+{
+    QTemporaryDir folder;
+    NtfsVolume volume(toEngineText(folder.path()));
+    if (!volume.mounted())
+        QSKIP(volume.whyNot().c_str());
+    volume.write("big.bin", "data");
+    volume.write("big.bin:big", bigStream);
+    // As a desktop mounts a partition where the machine gives a loop device, else the image file.
+    volume.attachLoopDevice();
+    QVERIFY2(volume.remount(""), volume.whyNot().c_str());
+
+    ModalAnswers answers;
+    auto w = searchedWindow(QString::fromStdString(volume.root()));
+    QVERIFY(w);
+    QCOMPARE(rowPaths(*w), std::vector<std::string>{volume.path("big.bin")});
+    QCOMPARE((*w->store())[0].Streams[0].Size, int64_t(bigStream.size()));
+    selectRows(*w, {0});
+    QVERIFY(paneRead(*w));
+    QCOMPARE(w->hexDump()->DataSize(), qint64(bigStream.size()));
+    w.reset();
+    volume.unmount();
 }
 
 QTEST_MAIN(TestNtfsImage)
