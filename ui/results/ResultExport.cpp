@@ -116,6 +116,9 @@ void ResultExport::write(const std::vector<std::shared_ptr<const TFileObject>>& 
             context.post(progress);
         }
     }
+    // Stopped during the read of the last entry: the file is not made after all.
+    if (context.cancelled())
+        return finish(Outcome::Stopped);
     if (!flush() || !file.commit(progress.error))
         return finish(Outcome::Failed);
     finish(Outcome::Written);
