@@ -64,21 +64,24 @@ QString SearchRun::busyProblem() const
 
 void SearchRun::start(const std::string& folder, const FolderCheck& check, bool sidecars)
 {
-    startScan([folder, check](ScanStarts& starts,
-                              std::string& error) { return AddCheckedFolder(starts, folder, check, error); },
-              sidecars);
+    // A folder that cannot be scanned at all ends the search with the words of the refusal.
+    const std::string refusal = toEngineText(folderProblem(folder, check));
+    startScan(
+        [folder, check, refusal](ScanStarts& starts, std::vector<std::string>& problems) {
+            std::string error;
+            if (AddCheckedFolder(starts, folder, check, error))
+                return true;
+            problems.push_back(error.empty() ? refusal : error);
+            return false;
+        },
+        sidecars);
 }
 
 void SearchRun::startImage(const VolumePath& image)
 {
     startScan(
-        [image](ScanStarts& starts, std::string& error) {
-            std::vector<std::string> errors;
-            const bool opened =
-                OpenImageVolumes(image.Image, image.Offset, image.Inside, starts.Volumes, errors);
-            for (const std::string& line : errors)
-                error += (error.empty() ? "" : "\n") + line;
-            return opened;
+        [image](ScanStarts& starts, std::vector<std::string>& problems) {
+            return OpenImageVolumes(image.Image, image.Offset, image.Inside, starts.Volumes, problems);
         },
         false);
 }
@@ -97,10 +100,16 @@ void SearchRun::startScan(OpenStarts open, bool sidecars)
     scan_ = scan;
     const auto work = [scan, open = std::move(open), sidecars](Job<Event>::Context& context) {
         ScanStarts starts;
-        if (std::string error; !open(starts, error)) {
+        std::vector<std::string> problems;
+        if (!open(starts, problems)) {
+            std::string error;
+            for (const std::string& line : problems)
+                error += (error.empty() ? "" : "\n") + line;
             context.post({nullptr, {}, {}, std::move(error)});
             return;
         }
+        for (std::string& notice : problems)
+            context.post({nullptr, {}, std::move(notice), {}});
         for (std::string& notice : VolumeStateNotices(starts.Volumes))
             context.post({nullptr, {}, std::move(notice), {}});
         myFFRecr criteria;

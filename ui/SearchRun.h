@@ -66,8 +66,9 @@ public:
 
     bool Searching() const { return SearchProgress_ != nullptr; }
     TFormProgress* SearchProgress() const { return SearchProgress_; }
-    // What the last search found out about the volumes it read directly that may make its listing
-    // out of date (marked dirty, a journal not clean, hibernated), a line per state and volume.
+    // What the last search found out about the volumes it read directly: what may make its listing
+    // out of date (marked dirty, a journal not clean, hibernated), a line per state and volume, and
+    // the volumes of an image it left out (those without the folder asked for).
     const QStringList& volumeNotices() const { return volumeNotices_; }
 
 signals:
@@ -85,8 +86,9 @@ private:
         std::string volumeNotice;
         std::string openError;
     };
-    // Adds what the scan starts from; false, with the reason, when that fails.
-    using OpenStarts = std::function<bool(ScanStarts& starts, std::string& error)>;
+    // Adds what the scan starts from; false when that fails, with the reasons in `problems`,
+    // which otherwise name what was left out (a volume of an image that lacks the folder).
+    using OpenStarts = std::function<bool(ScanStarts& starts, std::vector<std::string>& problems)>;
 
     void startScan(OpenStarts open, bool sidecars);
 
