@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCryptographicHash>
 #include <QListWidget>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -85,6 +86,7 @@ private slots:
     void anImageIsSearchedAndStaysUnchanged();
     void aKernelMountListsTheMountedPaths();
     void largeStreamsOnNtfs3gComeFromTheDevice();
+    void aHibernatedVolumeIsToldOnceAfterTheSearch();
 
 private:
     // A window on the temporary folder, shown and active.
@@ -251,6 +253,43 @@ void TestNtfsImage::largeStreamsOnNtfs3gComeFromTheDevice()
     QCOMPARE(w->hexDump()->DataSize(), qint64(bigStream.size()));
     w.reset();
     volume.unmount();
+}
+
+void TestNtfsImage::aHibernatedVolumeIsToldOnceAfterTheSearch()
+{
+    QTemporaryDir folder;
+    NtfsVolume volume(toEngineText(folder.path()));
+    if (!volume.mounted())
+        QSKIP(volume.whyNot().c_str());
+    // What Windows leaves on a volume it hibernated (or shut down with fast start-up).
+    volume.write("hiberfil.sys", "hibr" + std::string(8188, '\0'));
+    volume.write("setup.exe", "MZ");
+    volume.write("setup.exe:Zone.Identifier", zoneText);
+    volume.unmount();
+    // ntfs-3g itself takes the volume for hibernated.
+    QProcess ntfs3g;
+    ntfs3g.setProcessChannelMode(QProcess::MergedChannels);
+    ntfs3g.start("ntfs-3g", {QString::fromStdString(volume.image()), QString::fromStdString(volume.root())});
+    QVERIFY(ntfs3g.waitForFinished(30000));
+    const QString said = QString::fromLocal8Bit(ntfs3g.readAll());
+    if (ntfs3g.exitCode() == 0)
+        QProcess::execute("fusermount", {"-u", QString::fromStdString(volume.root())});
+    QVERIFY2(said.contains("Windows is hibernated"), qPrintable(said));
+
+    auto w = window();
+    QVERIFY(w);
+    QSignalSpy finished(w.get(), &TfrmQuarvent::searchFinished);
+    ModalAnswers answers;
+    w->searchImage(QString::fromStdString(volume.image()));
+    QVERIFY(QTest::qWaitFor([&] { return finished.count() > 0; }, 60000));
+    QCOMPARE(rowPaths(*w), std::vector<std::string>{volume.image() + "@0//setup.exe"});
+    platform::ntfs::VolumeState hibernated;
+    hibernated.hibernated = true;
+    const std::vector<std::string> lines = platform::ntfs::stateWarnings(hibernated);
+    QCOMPARE(lines.size(), size_t{1});
+    QCOMPARE(answers.texts.size(), 1);
+    QVERIFY2(answers.texts.front().contains(fromEngineText(volume.image() + "@0/: " + lines.front())),
+             qPrintable(answers.texts.front()));
 }
 
 QTEST_MAIN(TestNtfsImage)
