@@ -13,6 +13,7 @@
 #include "engine/DirectVolume.h"
 #include "engine/FileOrigin.h"
 #include "engine/FolderCheck.h"
+#include "engine/ScanStart.h"
 #include "engine/ZoneIdentifier.h"
 #include "engine/mfsADS.h"
 #include "platform/Console.h"
@@ -61,12 +62,7 @@ public:
 
 const char* const prefix = "qenads-cli: ";
 
-// What the scan starts from: folders walked through the file system, volumes read directly,
-// and for folders on ntfs-3g the volumes that give their streams above 64 KiB.
-struct Starts {
-    std::vector<std::string> folders;
-    std::vector<std::shared_ptr<const DirectVolume>> volumes;
-    std::vector<std::shared_ptr<const DirectVolume>> largeStreamVolumes;
+struct Starts : ScanStarts {
     bool hadError = false;
 };
 
@@ -92,22 +88,6 @@ std::optional<std::string> fileAlongPath(const std::string& path)
     return std::nullopt;
 }
 
-// The image or device an argument names ("IMAGE", "IMAGE@OFFSET", "IMAGE[@OFFSET]//PATH"), or
-// nothing for a folder or a path that names neither.
-std::optional<VolumePath> imageArgument(const std::string& argument)
-{
-    if (platform::directoryExists(argument))
-        return std::nullopt;
-    if (platform::fileExists(argument))
-        return VolumePath{argument, std::nullopt, "/"};
-    if (std::optional<VolumePath> path = SplitVolumePath(argument))
-        return path;
-    if (std::optional<VolumePath> path = SplitImageOffset(argument);
-        path && platform::fileExists(path->Image))
-        return path;
-    return std::nullopt;
-}
-
 void addFolder(Starts& starts, const std::string& folder, std::ostream& err)
 {
     const FolderCheck check = CheckFolder(folder);
@@ -115,16 +95,8 @@ void addFolder(Starts& starts, const std::string& folder, std::ostream& err)
     std::string error;
     switch (check.Kind) {
         case FolderKind::Streams:
-            starts.folders.push_back(folder);
-            // ntfs-3g: streams above 64 KiB are read from the device where it can be read.
-            if (check.Image)
-                if (auto volume = OpenLargeStreamVolume(folder, check, error))
-                    starts.largeStreamVolumes.push_back(std::move(volume));
-            return;
         case FolderKind::NtfsDevice:
-            if (auto volume = OpenMountedVolume(folder, check, error))
-                starts.volumes.push_back(std::move(volume));
-            else
+            if (!AddCheckedFolder(starts, folder, check, error))
                 lines.push_back(error);
             break;
         case FolderKind::Missing:
@@ -157,8 +129,8 @@ void addFolder(Starts& starts, const std::string& folder, std::ostream& err)
 void addImage(Starts& starts, const VolumePath& path, bool plainFile, std::ostream& err)
 {
     std::vector<std::string> errors;
-    if (!OpenImageVolumes(path.Image, path.Offset, path.Inside, starts.volumes, errors) && plainFile
-        && starts.volumes.empty())
+    if (!OpenImageVolumes(path.Image, path.Offset, path.Inside, starts.Volumes, errors) && plainFile
+        && starts.Volumes.empty())
         errors.insert(errors.begin(), formatted("Kein Ordner: %1", {path.Image}));
     reportProblem(starts, errors, err);
 }
@@ -169,14 +141,14 @@ Starts startsFrom(const std::vector<std::string>& arguments, std::ostream& err)
 {
     Starts starts;
     if (arguments.size() == 2)
-        if (std::optional<VolumePath> image = imageArgument(arguments[0]);
+        if (std::optional<VolumePath> image = ImageArgument(arguments[0]);
             image && image->Inside == "/" && !arguments[0].ends_with("//")) {
             image->Inside = arguments[1];
             addImage(starts, *image, false, err);
             return starts;
         }
     for (const std::string& given : arguments) {
-        if (std::optional<VolumePath> image = imageArgument(given))
+        if (std::optional<VolumePath> image = ImageArgument(given))
             addImage(starts, *image, platform::fileExists(given), err);
         else
             addFolder(starts, platform::withoutTrailingSeparator(given), err);
@@ -187,16 +159,8 @@ Starts startsFrom(const std::vector<std::string>& arguments, std::ostream& err)
 // Each volume's states that may make the listing out of date, once per volume.
 void warnOfStates(const std::vector<std::shared_ptr<const DirectVolume>>& volumes, std::ostream& err)
 {
-    std::vector<const platform::ntfs::Volume*> told;
-    for (const auto& volume : volumes) {
-        const platform::ntfs::Volume* reader = volume->Reader.get();
-        if (std::find(told.begin(), told.end(), reader) != told.end())
-            continue;
-        told.push_back(reader);
-        const std::string name = volume->Mounted ? volume->ShownRoot : VolumePathRoot(reader->location());
-        for (const std::string& line : platform::ntfs::stateWarnings(reader->state()))
-            err << prefix << name << ": " << line << lineEnd;
-    }
+    for (const std::string& line : VolumeStateNotices(volumes))
+        err << prefix << line << lineEnd;
 }
 
 myFFRecr criteriaFrom(const CliOptions& o, std::vector<std::string>& folders)
@@ -330,10 +294,10 @@ int runScan(const CliOptions& options, std::ostream& out, std::ostream& err, boo
 
     Starts starts = startsFrom(options.folders, err);
     bool hadError = starts.hadError;
-    std::vector<std::string> folders = std::move(starts.folders);
-    if (folders.empty() && starts.volumes.empty())
+    std::vector<std::string> folders = std::move(starts.Folders);
+    if (folders.empty() && starts.Volumes.empty())
         return exitError;
-    warnOfStates(starts.volumes, err);
+    warnOfStates(starts.Volumes, err);
 
     ProgressLine progress(err, showProgress);
     Tmfs store;
@@ -346,8 +310,8 @@ int runScan(const CliOptions& options, std::ostream& out, std::ostream& err, boo
     if (!interrupted) {
         CancelBinding binding(store);
         myFFRecr criteria = criteriaFrom(options, folders);
-        criteria.Volumes = std::move(starts.volumes);
-        criteria.LargeStreamVolumes = std::move(starts.largeStreamVolumes);
+        criteria.Volumes = std::move(starts.Volumes);
+        criteria.LargeStreamVolumes = std::move(starts.LargeStreamVolumes);
         store.Scan(std::move(criteria));
     }
     progress.erase();

@@ -12,6 +12,7 @@
 
 #include "desktop/Desktop.h"
 #include "dialogs/Dialog.h"
+#include "engine/DirectVolume.h"
 #include "engine/StreamActions.h"
 #include "engine/ZoneIdentifier.h"
 #include "engine/mfsADS.h"
@@ -164,6 +165,31 @@ const TFileObject* FileActions::singleSelected() const
     return rows.size() == 1 ? &(*model_->store())[rows.front()] : nullptr;
 }
 
+bool FileActions::refusedAsReadOnly(const std::vector<int>& rows) const
+{
+    const Tmfs& store = *model_->store();
+    if (std::none_of(rows.begin(), rows.end(), [&store](int row) { return IsReadOnlyHere(store[row]); }))
+        return false;
+    ShowCountdownMessage(fromEngineText(ReadOnlyVolumeNotice()), 0);
+    return true;
+}
+
+const TFileObject* FileActions::singleSelectedOnDisk() const
+{
+    const TFileObject* entry = singleSelected();
+    // On a kernel NTFS mount the hits carry their mounted paths: those are the user's own files.
+    if (entry && IsReadOnlyHere(*entry) && !entry->Volume->Mounted) {
+        ShowCountdownMessage(
+            tr("Dieser Eintrag liegt in einem Abbild oder auf einem Gerät, das direkt gelesen "
+               "wird; kein Programm kann ihn dort öffnen.\n"
+               "Seine Streams zeigt und "
+               "speichert der untere Teil des Fensters."),
+            0);
+        return nullptr;
+    }
+    return entry;
+}
+
 QString FileActions::associatedProgram(const TFileObject& entry) const
 {
     // A folder has no extension that a program is registered for.
@@ -181,7 +207,7 @@ void FileActions::cancel()
 void FileActions::removeZoneIdentifiers()
 {
     const std::vector<int> rows = selectedRows();
-    if (rows.empty())
+    if (rows.empty() || refusedAsReadOnly(rows))
         return;
     if (zoneRun_.running()) {
         ShowCountdownMessage(stillRunningNotice(tr(ZoneRemovalTitle)), 10);
@@ -283,7 +309,7 @@ std::vector<std::string> FileActions::GetSelectedFileList()
 
 void FileActions::deleteFiles()
 {
-    if (selectedRows().empty())
+    if (const std::vector<int> rows = selectedRows(); rows.empty() || refusedAsReadOnly(rows))
         return;
     if (trashRun_.running()) {
         ShowCountdownMessage(stillRunningNotice(tr(DeletionProgressTitle)), 10);
@@ -395,7 +421,7 @@ std::vector<int> FileActions::rowsBelow(const std::vector<std::string>& deletedP
 
 void FileActions::openWithProgram()
 {
-    const TFileObject* entry = singleSelected();
+    const TFileObject* entry = singleSelectedOnDisk();
     if (!entry || associatedProgram(*entry).isEmpty())
         return;
     if (!desktop_->openWithAssociatedProgram(entry->ObjectPath()))
@@ -404,7 +430,7 @@ void FileActions::openWithProgram()
 
 void FileActions::showProperties()
 {
-    const TFileObject* entry = singleSelected();
+    const TFileObject* entry = singleSelectedOnDisk();
     if (!entry)
         return;
     desktop_->showProperties(entry->ObjectPath(), window_, [](const QString& reason) {
@@ -414,7 +440,7 @@ void FileActions::showProperties()
 
 void FileActions::reveal()
 {
-    const TFileObject* entry = singleSelected();
+    const TFileObject* entry = singleSelectedOnDisk();
     if (!entry)
         return;
     desktop_->reveal(entry->ObjectPath(), window_, [](const QString& reason) {

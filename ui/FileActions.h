@@ -95,6 +95,12 @@ private:
     std::vector<int> selectedRows() const;
     // The entry of the one selected row, or null.
     const TFileObject* singleSelected() const;
+    // Whether one of `rows` was read from a volume directly, where nothing may be changed: the
+    // user is told so.
+    bool refusedAsReadOnly(const std::vector<int>& rows) const;
+    // The entry of the one selected row when it has a path that programs can open, or null; an
+    // entry that lives only inside an image or device read directly is refused with a notice.
+    const TFileObject* singleSelectedOnDisk() const;
     QString associatedProgram(const TFileObject& entry) const;
     // The rows of the entries that are the deleted paths or lie inside the deleted folders.
     std::vector<int> rowsBelow(const std::vector<std::string>& deletedPaths) const;

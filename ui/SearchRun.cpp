@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/FolderCheck.h"
+#include "engine/ScanStart.h"
 #include "engine/mfsADS.h"
 #include "platform/FileSystem.h"
 #include "tools/EngineText.h"
@@ -28,15 +29,15 @@ SearchRun::~SearchRun()
         scan_->Cancel = true;
 }
 
-QString SearchRun::folderProblem(const std::string& folder)
+QString SearchRun::folderProblem(const std::string& folder, const FolderCheck& check)
 {
     const QString noStreams = tr("Dies ist kein Laufwerk mit NTFS");
     if (folder.empty())
         return noStreams;
-    const FolderCheck check = CheckFolder(folder);
     QStringList lines;
     switch (check.Kind) {
         case FolderKind::Streams:
+        case FolderKind::NtfsDevice:  // read from its device by the scan
             return {};
         case FolderKind::Missing:
         case FolderKind::NotAFolder:
@@ -46,7 +47,6 @@ QString SearchRun::folderProblem(const std::string& folder)
             lines << noStreams;
             break;
         case FolderKind::NtfsDeviceUnreadable:
-        case FolderKind::NtfsDevice:  // the scan does not read a device yet: refused in the check's words
             break;
     }
     for (const std::string& line : check.Explanation)
@@ -62,31 +62,71 @@ QString SearchRun::busyProblem() const
               "Eine neue Suche ist möglich, sobald sie beendet ist.");
 }
 
-void SearchRun::start(const std::string& folder, bool sidecars)
+void SearchRun::start(const std::string& folder, const FolderCheck& check, bool sidecars)
+{
+    // A folder that cannot be scanned at all ends the search with the words of the refusal.
+    const std::string refusal = toEngineText(folderProblem(folder, check));
+    startScan(
+        [folder, check, refusal](ScanStarts& starts, std::vector<std::string>& problems) {
+            std::string error;
+            if (AddCheckedFolder(starts, folder, check, error))
+                return true;
+            problems.push_back(error.empty() ? refusal : error);
+            return false;
+        },
+        sidecars);
+}
+
+void SearchRun::startImage(const VolumePath& image)
+{
+    startScan(
+        [image](ScanStarts& starts, std::vector<std::string>& problems) {
+            return OpenImageVolumes(image.Image, image.Offset, image.Inside, starts.Volumes, problems);
+        },
+        false);
+}
+
+void SearchRun::startScan(OpenStarts open, bool sidecars)
 {
     SearchProgress_ = new TFormProgress(window_);
     connect(SearchProgress_, &TFormProgress::cancelRequested, this, &SearchRun::cancel);
     disabled_.emplace(window_);
     SearchProgress_->setEnabled(true);  // a child window is disabled with its owner otherwise
     SearchProgress_->show();
+    openError_.clear();
+    volumeNotices_.clear();
 
     auto scan = std::make_shared<Tmfs>();
     scan_ = scan;
-    const auto work = [scan, folder, sidecars](Job<Event>::Context& context) {
-        std::vector<std::string> folders{folder};
+    const auto work = [scan, open = std::move(open), sidecars](Job<Event>::Context& context) {
+        ScanStarts starts;
+        std::vector<std::string> problems;
+        if (!open(starts, problems)) {
+            std::string error;
+            for (const std::string& line : problems)
+                error += (error.empty() ? "" : "\n") + line;
+            context.post({nullptr, {}, {}, std::move(error)});
+            return;
+        }
+        for (std::string& notice : problems)
+            context.post({nullptr, {}, std::move(notice), {}});
+        for (std::string& notice : VolumeStateNotices(starts.Volumes))
+            context.post({nullptr, {}, std::move(notice), {}});
         myFFRecr criteria;
-        criteria.Folders = &folders;
+        criteria.Folders = &starts.Folders;
+        criteria.Volumes = std::move(starts.Volumes);
+        criteria.LargeStreamVolumes = std::move(starts.LargeStreamVolumes);
         criteria.Sidecars = sidecars;
         int reports = 0;
         scan->OnHit = [&context](Tmfs& sender, std::unique_ptr<TFileObject>& hit) {
-            context.post({std::move(hit), {}});
+            context.post({std::move(hit), {}, {}, {}});
             if (context.cancelled())
                 sender.Cancel = true;
         };
         scan->OnFound = [&context, &reports](Tmfs& sender, const std::string& path,
                                              const platform::DirEntry&) {
             if (++reports % ReportsPerPath == 0)
-                context.post({nullptr, path});
+                context.post({nullptr, path, {}, {}});
             // A cancel that came before the scan began was lost when it reset its flag.
             if (context.cancelled())
                 sender.Cancel = true;
@@ -122,6 +162,10 @@ void SearchRun::takeEvents(std::vector<Event>& events)
     for (Event& event : events) {
         if (event.hit)
             hits.push_back(std::move(event.hit));
+        else if (!event.openError.empty())
+            openError_ = fromEngineText(event.openError);
+        else if (!event.volumeNotice.empty())
+            volumeNotices_ << fromEngineText(event.volumeNotice);
         else
             SearchProgress_->ShowPath(fromEngineText(event.path));
     }
@@ -135,7 +179,7 @@ void SearchRun::scanEnded(const WorkRun<Event>::End& end)
         return;
     }
     model_->takeScanCounts(*scan_);
-    const QString error = end.failure ? failureText(end.failure) : QString();
+    const QString error = end.failure ? failureText(end.failure) : openError_;
     // A turn later, so that the path shown last is painted before the window goes.
     QTimer::singleShot(0, this, [this, error] { finish(error); });
 }

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -15,6 +17,7 @@
 #include "desktop/Desktop.h"
 #include "dialogs/About.h"
 #include "dialogs/Dialog.h"
+#include "engine/ScanStart.h"
 #include "engine/mfsADS.h"
 #include "platform/ProgramInfo.h"
 #include "tools/EngineText.h"
@@ -60,6 +63,7 @@ void TfrmQuarvent::wireCommands()
     connect(iExpand, &QAction::triggered, this, &TfrmQuarvent::iExpandClick);
     connect(iShowFiles, &QAction::triggered, this, &TfrmQuarvent::iShowFilesClick);
     connect(iExport, &QAction::triggered, this, &TfrmQuarvent::iExportClick);
+    connect(iOpenImage, &QAction::triggered, this, &TfrmQuarvent::iOpenImageClick);
     connect(iClose, &QAction::triggered, this, &QWidget::close);
     connect(iShowExpl, &QAction::triggered, this, &TfrmQuarvent::iShowExplClick);
     // "Hinweise am Mauszeiger" switches the tooltips of this window's controls; the status bar
@@ -128,24 +132,32 @@ void TfrmQuarvent::workEnded()
         close();
 }
 
-void TfrmQuarvent::Button1Click()
+bool TfrmQuarvent::readyToSearch()
 {
     if (search_.Searching() || !store())
-        return;
+        return false;
     // A search that cannot start yet leaves the results the user still has.
     if (const QString busy = search_.busyProblem(); !busy.isEmpty()) {
         ShowCountdownMessage(busy, 10);
-        return;
+        return false;
     }
     ToolButton1Click();
+    return true;
+}
+
+void TfrmQuarvent::Button1Click()
+{
+    if (!readyToSearch())
+        return;
 
     const std::string folder = JamShellTree1->SelectedFolderBytes();
-    if (const QString problem = SearchRun::folderProblem(folder); !problem.isEmpty()) {
+    const FolderCheck check = folder.empty() ? FolderCheck() : CheckFolder(folder);
+    if (const QString problem = SearchRun::folderProblem(folder, check); !problem.isEmpty()) {
         ShowCountdownMessage(problem, 10);
         return;
     }
 
-    search_.start(folder, iSidecars->isChecked());
+    search_.start(folder, check, iSidecars->isChecked());
 }
 
 void TfrmQuarvent::searchEnded(const QString& error)
@@ -161,8 +173,39 @@ void TfrmQuarvent::searchEnded(const QString& error)
         return;
     }
     model_->showEntryCount();
+    // One notice for all volumes, before the verdict on the hits it qualifies.
+    if (const QStringList& notices = search_.volumeNotices(); !notices.isEmpty())
+        ShowCountdownMessage(notices.join(u'\n'), 0);
     if (model_->rowCount() == 0)
         ShowCountdownMessage(tr("Keine Treffer"), 10);
+}
+
+void TfrmQuarvent::iOpenImageClick()
+{
+    if (search_.Searching() || !store())
+        return;
+    QFileDialog dialog(this, tr("NTFS-Abbild oder Partition durchsuchen"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // A partition is a device file, which only this dialog lists (and only with system files shown).
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFilter(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    dialog.setNameFilters({tr("Alle Dateien (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    searchImage(dialog.selectedFiles().front());
+}
+
+void TfrmQuarvent::searchImage(const QString& image)
+{
+    const std::optional<VolumePath> path = ImageArgument(toEngineText(image));
+    if (!path) {
+        ShowCountdownMessage(tr("Keine Abbilddatei und kein Gerät: %1").arg(QDir::toNativeSeparators(image)),
+                             10);
+        return;
+    }
+    if (!readyToSearch())
+        return;
+    search_.startImage(*path);
 }
 
 void TfrmQuarvent::ToolButton1Click()

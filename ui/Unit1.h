@@ -60,6 +60,11 @@ public:
     void suitempsuiPopupMenu1Popup();
     // "Ergebnisse exportieren …": the list as shown into a CSV or JSON Lines file.
     void iExportClick();
+    // "NTFS-Abbild oder Partition durchsuchen …": asks for an image file or a device and searches it.
+    void iOpenImageClick();
+    // Searches the NTFS volumes of an image file or device read directly ("IMAGE", "IMAGE@OFFSET"
+    // or "IMAGE@OFFSET//FOLDER-INSIDE"); its hits are listed with such paths and are read-only.
+    void searchImage(const QString& image);
     // The folder-menu entry ("In Explorer Menü einbinden") and the About box.
     void iExplorerClick();
     void iInfoClick();
@@ -113,6 +118,8 @@ private:
     // The units' signals to the window and to each other.
     void wireUnits();
     void FormCreate(const QStringList& arguments);
+    // Whether a search may start now, the results cleared for it; tells the user why not.
+    bool readyToSearch();
     // The rest of the search command, when the scan has ended.
     void searchEnded(const QString& error);
     // Work has ended: a close that waited for it goes on.
@@ -153,6 +160,7 @@ private:
 
     QMenu* iProgramm = nullptr;
     QAction* iExport = nullptr;
+    QAction* iOpenImage = nullptr;
     QAction* iExplorer = nullptr;
     QAction* iExpand = nullptr;
     QAction* iShowFiles = nullptr;

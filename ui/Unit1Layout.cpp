@@ -34,6 +34,10 @@ void TfrmQuarvent::buildMenu()
     iShowFiles->setStatusTip(tr("Datein in der Ordneransicht anzeigen"));
     iShowFiles->setCheckable(true);
     iProgramm->addSeparator();
+    iOpenImage = iProgramm->addAction(tr("NTFS-Abbild oder Partition durchsuchen …"));
+    iOpenImage->setObjectName(QStringLiteral("iOpenImage"));
+    iOpenImage->setStatusTip(tr("Eine Abbilddatei oder ein Gerät mit NTFS direkt lesen; was darin gefunden "
+                                "wird, ist hier schreibgeschützt"));
     iSidecars = iProgramm->addAction(tr("Begleitdateien einbeziehen"));
     iSidecars->setStatusTip(
         tr("Dateien NAME:Zone.Identifier, die Windows (WSL) neben NAME legt, bei der nächsten Suche als "

@@ -7,6 +7,7 @@
 #include <QListWidgetItem>
 #include <QMetaType>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,13 +17,20 @@ struct StreamLine {
     std::string FileName;  // TFileObject::FileName of the entry
     platform::ObjectBeneath Object;  // TFileObject::Object of the entry
     TStreamRecord Stream;
+    // A copy of an entry whose streams may be read from its volume (TFileObject::Volume), which its
+    // bytes are read through; none for an entry of the file system alone.
+    std::shared_ptr<const TFileObject> VolumeEntry;
 };
 
 Q_DECLARE_METATYPE(StreamLine)
 
 inline void setStreamLine(QListWidgetItem& item, const TFileObject& entry, const TStreamRecord& stream)
 {
-    item.setData(Qt::UserRole, QVariant::fromValue(StreamLine{entry.FileName, entry.Object(), stream}));
+    std::shared_ptr<const TFileObject> volumeEntry;
+    if (entry.Volume)
+        volumeEntry = std::make_shared<const TFileObject>(entry);
+    item.setData(Qt::UserRole, QVariant::fromValue(StreamLine{entry.FileName, entry.Object(), stream,
+                                                              std::move(volumeEntry)}));
 }
 
 inline std::optional<StreamLine> streamLineOf(const QListWidgetItem* item)

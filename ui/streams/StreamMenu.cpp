@@ -9,6 +9,7 @@
 
 #include "dialogs/Dialog.h"
 #include "engine/StreamActions.h"
+#include "platform/AtomicFile.h"
 #include "tools/EngineText.h"
 #include "tools/qenTools.h"
 #include "ui/SaveFileDialog.h"
@@ -18,6 +19,19 @@ namespace {
 
 // "setup.exe_Zone.Identifier" beside the file: a name that says where the bytes came from, with
 // the characters that no file name may hold on Windows made harmless.
+// The image or device that the line's stream is read from, when it lives only there (no mounted
+// path); empty otherwise.
+std::string imageOf(const StreamLine& line)
+{
+    const std::shared_ptr<const TFileObject>& entry = line.VolumeEntry;
+    if (!entry || !entry->Volume || entry->Volume->Mounted || !IsReadOnlyHere(*entry))
+        return {};
+    return entry->Volume->Reader->location().path;
+}
+
+// "setup.exe_Zone.Identifier" beside the file (beside the image for a file inside one): a name
+// that says where the bytes came from, with the characters that no file name may hold on Windows
+// made harmless.
 QString suggestedTarget(const StreamLine& line)
 {
     const QFileInfo object(fromEngineText(line.Object.path()));
@@ -27,7 +41,20 @@ QString suggestedTarget(const StreamLine& line)
     for (QChar& c : name)
         if (c.unicode() < 32 || QStringView(u"<>:\"/\\|?*").contains(c))
             c = QLatin1Char('_');
-    return QDir(object.absolutePath()).filePath(name);
+    const std::string image = imageOf(line);
+    const QString folder =
+        image.empty() ? object.absolutePath() : QFileInfo(fromEngineText(image)).absolutePath();
+    return QDir(folder).filePath(name);
+}
+
+// Why the line's stream can never be saved to `target`: it is the object itself, a folder, or
+// the image or device the stream is read from.
+std::string targetRefusalOf(const StreamLine& line, const std::string& target)
+{
+    std::string refusal = SaveTargetRefusal(line.Object, target);
+    if (const std::string image = imageOf(line); refusal.empty() && !image.empty())
+        refusal = platform::targetRefusal(target, image);
+    return refusal;
 }
 
 QString streamPathText(const StreamLine& line)
@@ -92,19 +119,26 @@ void StreamMenu::saveStream()
         ShowCountdownMessage(stillRunningNotice(tr("Stream speichern unter")), 10);
         return;
     }
-    const std::optional<SaveTarget> target =
-        askSaveTarget(window_, tr("Stream speichern unter"), suggestedTarget(*line), {tr("Alle Dateien (*)")},
-                      [&line](const QString& path) {
-                          return fromEngineText(SaveTargetRefusal(line->Object, toEngineText(path)));
-                      });
+    const std::optional<SaveTarget> target = askSaveTarget(
+        window_, tr("Stream speichern unter"), suggestedTarget(*line), {tr("Alle Dateien (*)")},
+        [&line](const QString& path) { return fromEngineText(targetRefusalOf(*line, toEngineText(path))); });
     if (!target)
         return;
     saved_ = {};
     saving_.start(
-        [object = line->Object, name = line->Stream.PlatformName, path = toEngineText(target->path),
+        [line = *line, path = toEngineText(target->path),
          replace = target->replace](Job<Outcome>::Context& context) {
             Outcome outcome;
-            outcome.done = SaveStream(object, name, path, replace, outcome.error);
+            // A stream that lives in a volume read directly, or above 64 KiB on ntfs-3g, is copied
+            // from the volume, never through a mapping of the file.
+            const std::optional<std::string> inVolume =
+                line.VolumeEntry ? VolumeStreamName(*line.VolumeEntry, line.Stream) : std::nullopt;
+            if (inVolume)
+                outcome.done = SaveVolumeStream(*line.VolumeEntry->Volume, line.VolumeEntry->VolumeRef,
+                                                *inVolume, path, replace, outcome.error);
+            else
+                outcome.done =
+                    SaveStream(line.Object, line.Stream.PlatformName, path, replace, outcome.error);
             context.post(std::move(outcome));
         },
         [this](std::vector<Outcome>& outcomes) { saved_ = std::move(outcomes.back()); },
@@ -136,6 +170,10 @@ void StreamMenu::deleteStream()
         return;
     // Taken before the question: the rows may change while it waits for the answer.
     std::shared_ptr<const TFileObject> entry = model_->share(row);
+    if (IsReadOnlyHere(*entry)) {
+        ShowCountdownMessage(fromEngineText(ReadOnlyVolumeNotice()), 0);
+        return;
+    }
     const QString question = tr("Der Stream „%1“ von\n"
                                 "%2\n"
                                 "wird gelöscht. Gelöschte Streams können nicht wieder\n"

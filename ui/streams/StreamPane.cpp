@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/WhitePanel.h"
+#include "engine/DirectVolume.h"
 #include "engine/FileOrigin.h"
 #include "engine/mfsADS.h"
 #include "hexdump/DumpSource.h"
@@ -113,7 +114,7 @@ void StreamPane::showEntryStreams(int row)
     }
     // A stream of unknown size has bytes too, and the dump says why they cannot be shown.
     if (!entry.Streams.empty() && entry.Streams.front().Size != 0)
-        showStream(entry.ObjectPath(), entry.Streams.front());
+        showStream(entry.Volume ? model_->share(row) : nullptr, entry.ObjectPath(), entry.Streams.front());
 }
 
 void StreamPane::ListBox1Click()
@@ -123,17 +124,22 @@ void StreamPane::ListBox1Click()
     if (lines.isEmpty())
         return;
     if (const std::optional<StreamLine> line = streamLineOf(lines.front()))
-        showStream(line->Object.path(), line->Stream);
+        showStream(line->VolumeEntry, line->Object.path(), line->Stream);
 }
 
-void StreamPane::showStream(const std::string& objectPath, const TStreamRecord& stream)
+void StreamPane::showStream(const std::shared_ptr<const TFileObject>& volumeEntry,
+                            const std::string& objectPath, const TStreamRecord& stream)
 {
     // One read for the dump and the origin: a stream that changes meanwhile shows one content.
-    const std::string platformName = stream.PlatformName;
     read_.start(
-        [objectPath, platformName](Job<StreamRead>::Context& context) {
+        [volumeEntry, objectPath, stream](Job<StreamRead>::Context& context) {
             StreamRead read;
-            read.result = hexdump::readDumpBytes(objectPath, platformName, read.bytes, THexDump::loadLimit);
+            if (volumeEntry)
+                read.result =
+                    ReadStreamBytes(*volumeEntry, stream, THexDump::loadLimit, read.bytes, read.error);
+            else
+                read.result =
+                    hexdump::readDumpBytes(objectPath, stream.PlatformName, read.bytes, THexDump::loadLimit);
             context.post(std::move(read));
         },
         [this, stream](std::vector<StreamRead>& reads) { streamRead(stream, reads.back()); },
@@ -144,6 +150,8 @@ void StreamPane::streamRead(const TStreamRecord& stream, StreamRead& read)
 {
     if (read.result == platform::ReadResult::TooLarge)
         HexDump1->SetNotice(QString::fromStdString(platform::translated(platform::StreamTooLargeText)));
+    else if (!platform::readSucceeded(read.result) && !read.error.empty())
+        HexDump1->SetNotice(fromEngineText(read.error));
     if (!platform::readSucceeded(read.result))
         return;
     if (const std::optional<FileOrigin> origin =

@@ -10,6 +10,7 @@
 #include <QPersistentModelIndex>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ class OriginView;
 class QListWidget;
 class ResultModel;
 class StreamMenu;
+class TFileObject;
+struct TStreamRecord;
 class THexDump;
 struct TStreamRecord;
 
@@ -46,6 +49,7 @@ private:
     struct StreamRead {
         std::vector<unsigned char> bytes;
         platform::ReadResult result;
+        std::string error;  // why a read from a volume failed
     };
 
     // The selected line changed (by mouse or keys): its stream is shown.
@@ -53,7 +57,9 @@ private:
     // The stream by the name it was listed under (TStreamRecord::PlatformName), with the origin
     // it tells when it is an origin mark; why not where it cannot be read whole. It shows when
     // it has been read.
-    void showStream(const std::string& objectPath, const TStreamRecord& stream);
+    // `volumeEntry`: the entry when its streams may be read from its volume (StreamLine).
+    void showStream(const std::shared_ptr<const TFileObject>& volumeEntry, const std::string& objectPath,
+                    const TStreamRecord& stream);
     void streamRead(const TStreamRecord& stream, StreamRead& read);
     void clearStreamView();
     // The model changed rows: the entry shown may have changed or gone.

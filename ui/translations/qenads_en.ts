@@ -180,6 +180,12 @@ Do you really want to delete the files?</translation>
         <source>Zone Identifier &amp;entfernen</source>
         <translation>&amp;Remove Zone Identifier</translation>
     </message>
+    <message>
+        <source>Dieser Eintrag liegt in einem Abbild oder auf einem Gerät, das direkt gelesen wird; kein Programm kann ihn dort öffnen.
+Seine Streams zeigt und speichert der untere Teil des Fensters.</source>
+        <translation>This entry lies in an image or on a device that is read directly; no program can open it there.
+The lower part of the window shows and saves its streams.</translation>
+    </message>
 </context>
 <context>
     <name>OriginView</name>
@@ -684,6 +690,26 @@ Gewählt ist der zuletzt benutzte Ordner:
         <translation>
 Selected is the folder used last:
 %1</translation>
+    </message>
+    <message>
+        <source>NTFS-Abbild oder Partition durchsuchen</source>
+        <translation>Search an NTFS Image or Partition</translation>
+    </message>
+    <message>
+        <source>Alle Dateien (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Keine Abbilddatei und kein Gerät: %1</source>
+        <translation>Neither an image file nor a device: %1</translation>
+    </message>
+    <message>
+        <source>NTFS-Abbild oder Partition durchsuchen …</source>
+        <translation>Search an NTFS image or partition …</translation>
+    </message>
+    <message>
+        <source>Eine Abbilddatei oder ein Gerät mit NTFS direkt lesen; was darin gefunden wird, ist hier schreibgeschützt</source>
+        <translation>Read an image file or a device with NTFS directly; what is found in it is read-only here</translation>
     </message>
 </context>
 <context>

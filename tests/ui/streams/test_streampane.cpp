@@ -1,7 +1,8 @@
 // The stream pane on a file that carries one stream name in two spellings (a browser's or
 // ntfs-3g's `user.Zone.Identifier` and Samba's `user.DosStream.Zone.Identifier:$DATA`): two
 // lines with the same stream path, each of which shows its own bytes. And on an NTFS volume
-// through ntfs-3g, a stream whose size the attribute interface does not tell.
+// through ntfs-3g whose device cannot be read, a stream whose size the attribute interface does
+// not tell.
 #include <QtTest>
 
 #include <QListWidget>
@@ -81,6 +82,9 @@ void TestStreamPane::streamAbove64KiBOnNtfsHasNoGuessedSize()
     volume.write("video.mp4:thumbnail", std::string(1 << 20, 'T'));
     volume.write("video.mp4:Zone.Identifier", "[ZoneTransfer]\r\nZoneId=3\r\n");
     QVERIFY2(volume.remount(""), volume.whyNot().c_str());
+    // Where the device can be read, the scan takes such a size from it; with the image gone from
+    // where the mount table names it (ntfs-3g keeps it open), nothing can tell the size.
+    QVERIFY(QFile::remove(QString::fromStdString(volume.image())));
     const QString root = QFile::decodeName(QByteArray::fromStdString(volume.root()));
 
     TfrmQuarvent w(QStringList{root});
