@@ -131,14 +131,10 @@ void StreamMenu::saveStream()
             Outcome outcome;
             // A stream that lives in a volume read directly, or above 64 KiB on ntfs-3g, is copied
             // from the volume, never through a mapping of the file.
-            const std::optional<std::string> inVolume =
-                line.VolumeEntry ? VolumeStreamName(*line.VolumeEntry, line.Stream) : std::nullopt;
-            if (inVolume)
-                outcome.done = SaveVolumeStream(*line.VolumeEntry->Volume, line.VolumeEntry->VolumeRef,
-                                                *inVolume, path, replace, outcome.error);
-            else
-                outcome.done =
-                    SaveStream(line.Object, line.Stream.PlatformName, path, replace, outcome.error);
+            outcome.done =
+                line.VolumeEntry
+                    ? SaveEntryStream(*line.VolumeEntry, line.Stream, path, replace, outcome.error)
+                    : SaveStream(line.Object, line.Stream.PlatformName, path, replace, outcome.error);
             context.post(std::move(outcome));
         },
         [this](std::vector<Outcome>& outcomes) { saved_ = std::move(outcomes.back()); },
