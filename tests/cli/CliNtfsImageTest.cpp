@@ -93,8 +93,9 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        if (!suite().image.empty())
+        if (!suite().image.empty()) {
             EXPECT_EQ(checksum(suite().image), suite().sum) << "a run changed the image";
+        }
         suite().temp.reset();
     }
     void SetUp() override
