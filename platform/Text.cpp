@@ -64,6 +64,17 @@ void appendUtf8(std::string& out, char32_t cp)
     }
 }
 
+void appendUtf16(std::u16string& out, char32_t codePoint)
+{
+    if (codePoint >= 0x10000) {
+        codePoint -= 0x10000;
+        out += static_cast<char16_t>(0xD800 | (codePoint >> 10));
+        out += static_cast<char16_t>(0xDC00 | (codePoint & 0x3FF));
+    } else {
+        out += static_cast<char16_t>(codePoint);
+    }
+}
+
 std::u16string toUtf16(std::string_view text)
 {
     std::u16string out;
@@ -86,13 +97,7 @@ std::u16string toUtf16(std::string_view text)
             continue;
         }
 #endif
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 | (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 | (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
+        appendUtf16(out, cp);
         i += static_cast<size_t>(len);
     }
     return out;

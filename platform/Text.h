@@ -12,6 +12,8 @@
 namespace platform {
 
 std::u16string toUtf16(std::string_view text);
+// Appends the code point as UTF-16: one unit, or a surrogate pair above U+FFFF.
+void appendUtf16(std::u16string& out, char32_t codePoint);
 // Length (1 to 4) and code point of the UTF-8 sequence at text[i]; 0 when it is not valid UTF-8
 // in shortest form (surrogate code points pass: generalized UTF-8 spells lone surrogates so).
 int decodeUtf8(std::string_view text, size_t i, char32_t& codePoint);

@@ -62,6 +62,7 @@ void TfrmQuarvent::buildMenu()
 
     QMenu* iHelp = menuBar()->addMenu(tr("Hilfe"));
     iInfo = iHelp->addAction(tr("Info vom Autor"));
+    iInfo->setObjectName(QStringLiteral("iInfo"));
 }
 
 QToolBar* TfrmQuarvent::buildToolBar(QWidget* parent)

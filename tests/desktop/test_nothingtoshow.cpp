@@ -73,11 +73,7 @@ void TestNothingToShow::webButton()
     TfrmQuarvent w(QStringList{});
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QAction* info = nullptr;
-    for (QAction* menu : w.menuBar()->actions())
-        for (QAction* item : menu->menu()->actions())
-            if (item->text() == QStringLiteral("Info vom Autor"))
-                info = item;
+    auto* info = w.findChild<QAction*>(QStringLiteral("iInfo"));
     QVERIFY(info);
     ModalAnswers answers({Qt::Key_Return});  // the web button
     info->trigger();

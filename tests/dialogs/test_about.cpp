@@ -142,11 +142,7 @@ void TestAbout::onlyTheWebButtonOpensTheAddress()
     TfrmQuarvent w(QStringList{});
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QAction* info = nullptr;
-    for (QAction* menu : w.menuBar()->actions())
-        for (QAction* item : menu->menu()->actions())
-            if (item->text() == QStringLiteral("Info vom Autor"))
-                info = item;
+    auto* info = w.findChild<QAction*>(QStringLiteral("iInfo"));
     QVERIFY(info);
 
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
